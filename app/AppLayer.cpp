@@ -1,0 +1,1 @@
+// placeholder so the app library has a source

@@ -1,0 +1,69 @@
+#include "core/Object.h"
+
+#include <vector>
+
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+
+struct Table {
+    std::vector<Slot> slots;
+    std::vector<uint32_t> free;
+};
+
+Table& Objects() {
+    static Table table;
+    return table;
+}
+
+} // namespace
+
+Object::Object() {
+    Table& t = Objects();
+    uint32_t slot;
+    if (!t.free.empty()) {
+        slot = t.free.back();
+        t.free.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(t.slots.size());
+        t.slots.emplace_back();
+    }
+    t.slots[slot].object = this;
+    id_ = {slot, t.slots[slot].generation};
+    liveId_ = id_;
+}
+
+Object::~Object() {
+    MarkDestroyed();
+    Objects().free.push_back(id_.slot);
+}
+
+bool Object::IsAlive() const { return static_cast<bool>(liveId_); }
+
+void Object::MarkDestroyed() {
+    if (!liveId_) {
+        return;
+    }
+    Slot& s = Objects().slots[id_.slot];
+    s.object = nullptr;
+    ++s.generation;
+    if (s.generation == 0) {
+        s.generation = 1;
+    }
+    liveId_ = {};
+}
+
+Object* Object::Resolve(ObjectId id) {
+    if (!id) {
+        return nullptr;
+    }
+    const Table& t = Objects();
+    if (id.slot >= t.slots.size()) {
+        return nullptr;
+    }
+    const Slot& s = t.slots[id.slot];
+    return s.generation == id.generation ? s.object : nullptr;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Base of everything that can die while others still point at it (entities, transforms,
+// components, assets). Each object owns a slot in one generational table: destroying the
+// object bumps the slot's generation, so every handle to it reads as empty from then on, and a
+// new object that reuses the slot gets a different id.
+
+#include <cstdint>
+
+struct ObjectId {
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const ObjectId&) const = default;
+};
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId id() const { return id_; }
+    // False from the moment the object is marked destroyed.
+    bool IsAlive() const;
+    // Every handle to this object reads as empty from now on. The memory stays valid until
+    // the owner deletes the object.
+    void MarkDestroyed();
+
+    // The live object behind an id, or null once it has been marked destroyed.
+    static Object* Resolve(ObjectId id);
+    static bool IsLive(ObjectId id) { return Resolve(id) != nullptr; }
+
+private:
+    ObjectId id_;
+    ObjectId liveId_;
+};
