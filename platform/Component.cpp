@@ -1,0 +1,30 @@
+#include "platform/Component.h"
+
+#include "platform/Entity.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return entity_->transform(); }
+World& Component::world() const { return entity_->world(); }
+const std::string& Component::name() const { return entity_->name(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) {
+        return;
+    }
+    enabled_ = enabled;
+    entity_->world().MarkTreeChanged();
+    if (!enabled) {
+        StopAllRoutines();
+    }
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && entity_->activeInHierarchy() && !entity_->destroyed();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return entity_->world().StartRoutine(*this, std::move(routine)); }
+void Component::StopRoutine(RoutineHandle handle) { entity_->world().StopRoutine(handle); }
+void Component::StopAllRoutines() { entity_->world().StopRoutines(*this); }

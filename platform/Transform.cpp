@@ -1,0 +1,219 @@
+#include "platform/Transform.h"
+
+#include <algorithm>
+
+#include "platform/Entity.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+
+namespace {
+
+Vector3 SafeInverseScale(Vector3 s) {
+    auto inv = [](float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; };
+    return {inv(s.x), inv(s.y), inv(s.z)};
+}
+
+} // namespace
+
+void Transform::MarkDirty() {
+    // Iterative walk: deep hierarchies must not recurse once per level.
+    std::vector<Transform*>& stack = entity_->world().scratchTransforms_;
+    size_t base = stack.size();
+    stack.push_back(this);
+    while (stack.size() > base) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->dirty_ = true;
+        ++t->version_;
+        for (Transform* c : t->children_) {
+            stack.push_back(c);
+        }
+    }
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) {
+        return;
+    }
+    if (parent_ == nullptr) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        parent_->UpdateWorld();
+        worldPosition_ =
+            parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(Quaternion q) {
+    localRotation_ = Quaternion::Normalize(q);
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+Vector3 Transform::position() const {
+    UpdateWorld();
+    return worldPosition_;
+}
+
+Quaternion Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+
+Vector3 Transform::lossyScale() const {
+    UpdateWorld();
+    return worldScale_;
+}
+
+void Transform::SetPosition(Vector3 p) {
+    if (parent_ == nullptr) {
+        SetLocalPosition(p);
+    } else {
+        SetLocalPosition(parent_->InverseTransformPoint(p));
+    }
+}
+
+void Transform::SetRotation(Quaternion q) {
+    if (parent_ == nullptr) {
+        SetLocalRotation(q);
+    } else {
+        SetLocalRotation(Quaternion::Inverse(parent_->rotation()) * q);
+    }
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    UpdateWorld();
+    return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    UpdateWorld();
+    Vector3 d = Quaternion::Inverse(worldRotation_) * (world - worldPosition_);
+    return Vector3::Scale(SafeInverseScale(worldScale_), d);
+}
+
+void Transform::Translate(Vector3 delta, Space space) {
+    if (space == Space::Self) {
+        SetPosition(position() + TransformDirection(delta));
+    } else {
+        SetPosition(position() + delta);
+    }
+}
+
+void Transform::Rotate(Vector3 eulerDegrees, Space space) {
+    Quaternion r = Quaternion::Euler(eulerDegrees);
+    if (space == Space::Self) {
+        SetLocalRotation(localRotation_ * r);
+    } else {
+        SetRotation(r * rotation());
+    }
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_ != nullptr) {
+        t = t->parent_;
+    }
+    return t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+        if (t == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) {
+        return;
+    }
+    if (newParent != nullptr && newParent->IsChildOf(*this)) {
+        Log::Error("cannot parent \"" + entity_->name() + "\" under itself or one of its descendants");
+        return;
+    }
+    Vector3 p = position();
+    Quaternion q = rotation();
+    Vector3 s = lossyScale();
+    World& world = entity_->world();
+    world.DetachFromParent(*this);
+    parent_ = newParent;
+    world.AttachToParent(*this, -1);
+    if (worldPositionStays) {
+        if (parent_ == nullptr) {
+            localPosition_ = p;
+            localRotation_ = q;
+            localScale_ = s;
+        } else {
+            localPosition_ = parent_->InverseTransformPoint(p);
+            localRotation_ = Quaternion::Normalize(Quaternion::Inverse(parent_->rotation()) * q);
+            localScale_ = Vector3::Scale(s, SafeInverseScale(parent_->lossyScale()));
+        }
+    }
+    MarkDirty();
+    entity_->OnHierarchyChanged();
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        return nullptr;
+    }
+    return children_[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    const std::vector<Transform*>& siblings = entity_->world().SiblingsOf(*this);
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    return static_cast<int>(it - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    World& world = entity_->world();
+    world.DetachFromParent(*this);
+    world.AttachToParent(*this, index);
+    world.MarkTreeChanged();
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : t->children_) {
+            if (c->entity_->name() == part) {
+                next = c;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return nullptr;
+        }
+        t = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(t);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Placement of an entity in the scene tree: local position, rotation and scale relative to
+// the parent, with world getters and setters. World values are cached and recomputed lazily
+// when the entity or one of its ancestors moves. `version()` changes whenever the world
+// placement may have changed, so the physics can tell which colliders moved.
+
+#include <string_view>
+#include <vector>
+
+#include "core/Object.h"
+#include "core/Quaternion.h"
+#include "core/Vector3.h"
+
+class Entity;
+
+enum class Space { World, Self };
+
+class Transform : public Object {
+public:
+    explicit Transform(Entity& entity) : entity_(&entity) {}
+
+    Entity& entity() const { return *entity_; }
+
+    Vector3 localPosition() const { return localPosition_; }
+    Quaternion localRotation() const { return localRotation_; }
+    Vector3 localScale() const { return localScale_; }
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalPosition(Vector3 p);
+    void SetLocalRotation(Quaternion q);
+    void SetLocalScale(Vector3 s);
+    void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    // Scale relative to the world, ignoring any shear from rotated non-uniform parents.
+    Vector3 lossyScale() const;
+    void SetPosition(Vector3 p);
+    void SetRotation(Quaternion q);
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+    Vector3 forward() const { return rotation() * Vector3::forward; }
+    Vector3 up() const { return rotation() * Vector3::up; }
+    Vector3 right() const { return rotation() * Vector3::right; }
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+    Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
+    Vector3 TransformVector(Vector3 local) const { return rotation() * Vector3::Scale(lossyScale(), local); }
+
+    void Translate(Vector3 delta, Space space = Space::Self);
+    void Rotate(Vector3 eulerDegrees, Space space = Space::Self);
+
+    Transform* parent() const { return parent_; }
+    Transform* root();
+    // Reparents; with worldPositionStays the world placement is kept, otherwise the local one.
+    // A null parent makes the entity a scene root. Parenting under oneself or a descendant is
+    // refused with an error.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform& ancestor) const;
+    // Finds a descendant by a slash-separated path of names ("Body/Label").
+    Transform* Find(std::string_view path) const;
+
+    uint32_t version() const { return version_; }
+
+private:
+    friend class Entity;
+    friend class World;
+
+    void MarkDirty();
+    void UpdateWorld() const;
+
+    Entity* entity_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_ = Vector3::one;
+
+    mutable bool dirty_ = true;
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_ = Vector3::one;
+    uint32_t version_ = 1;
+};

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "WorldFixture.h"
+#include "platform/Log.h"
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+// Writes every hook call as "<entity>.<hook>" into the journal.
+class Recorder : public Component {
+public:
+    void OnCreate() override { Log("create"); }
+    void OnStart() override { Log("start"); }
+    void OnFrame() override { Log("frame"); }
+    void OnAfterFrame() override { Log("after"); }
+    void OnPhysicsStep() override { Log("physics"); }
+    void OnDestroy() override { Log("destroy"); }
+
+private:
+    void Log(const char* hook) {
+        if (journal != nullptr) {
+            journal->push_back(name() + "." + hook);
+        }
+    }
+};
+
+class LifecycleTest : public ::testing::Test, public WorldTest {
+protected:
+    void SetUp() override { journal = &calls; }
+    void TearDown() override { journal = nullptr; }
+    std::vector<std::string> calls;
+};
+
+TEST_F(LifecycleTest, CreationRunsInTreeOrderBeforeAnyStart) {
+    Entity& root = world.CreateEntity("root");
+    world.CreateEntity("a", &root);
+    world.CreateEntity("b", &root);
+    {
+        World::BuildScope building(world);
+        for (Entity* e : {&root, world.Find("root/a"), world.Find("root/b")}) {
+            e->AddComponent<Recorder>();
+        }
+    }
+    world.RunCreation(root);
+    world.Step();
+    std::vector<std::string> expected = {"root.create", "a.create",  "b.create", "root.start", "a.start",
+                                         "b.start",     "root.frame", "a.frame", "b.frame",    "root.after",
+                                         "a.after",     "b.after"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(LifecycleTest, InactiveEntityIsCreatedInsideItsFirstActivation) {
+    Entity& model = world.CreateEntity("model");
+    model.SetActive(false);
+    model.AddComponent<Recorder>();
+    world.Step();
+    EXPECT_TRUE(calls.empty());
+
+    model.SetActive(true);
+    EXPECT_EQ(calls, std::vector<std::string>{"model.create"});
+    world.Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"model.create", "model.start", "model.frame", "model.after"}));
+
+    calls.clear();
+    model.SetActive(false);
+    model.SetActive(true);
+    world.Step();
+    std::erase(calls, "model.physics");
+    EXPECT_EQ(calls, (std::vector<std::string>{"model.frame", "model.after"})) << "created and started once";
+}
+
+TEST_F(LifecycleTest, PhysicsStepsFollowTheFixedClock) {
+    Entity& e = world.CreateEntity("e");
+    e.AddComponent<Recorder>();
+    world.Step(); // the first frame starts it; its physics steps ran before the start
+    calls.clear();
+    for (int i = 0; i < 6; ++i) {
+        world.Step();
+    }
+    long steps = std::count(calls.begin(), calls.end(), "e.physics");
+    EXPECT_EQ(steps, 5) << "six 1/60 s frames hold five 0.02 s steps";
+}
+
+TEST_F(LifecycleTest, DestroyMarksAtOnceAndRemovesAtTheEndOfTheFrame) {
+    Entity& parent = world.CreateEntity("parent");
+    Entity& child = world.CreateEntity("child", &parent);
+    child.AddComponent<Recorder>();
+    Ref<Entity> parentRef(parent);
+    Ref<Entity> childRef(child);
+    world.Step();
+    calls.clear();
+
+    world.Destroy(parent);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef) << "children go with their parent";
+    EXPECT_EQ(world.Find("parent"), nullptr);
+    world.Step();
+    EXPECT_EQ(calls, std::vector<std::string>{"child.destroy"});
+    EXPECT_TRUE(world.roots().empty());
+}
+
+TEST_F(LifecycleTest, DelayedDestroyKeepsTheObjectAliveUntilTheDelayRunsOut) {
+    Entity& e = world.CreateEntity("e");
+    e.AddComponent<Recorder>();
+    Ref<Entity> ref(e);
+    world.Destroy(e, 0.5f);
+    world.StepSeconds(0.45f);
+    EXPECT_TRUE(ref);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "e.frame"), calls.end());
+    world.StepSeconds(0.1f);
+    EXPECT_FALSE(ref);
+}
+
+TEST(RefTest, HandleToADestroyedObjectStaysEmptyWhenTheSlotIsReused) {
+    World world(TestWorldOptions());
+    Entity& first = world.CreateEntity("first");
+    Ref<Entity> old(first);
+    world.Destroy(first);
+    world.Step();
+    Entity& second = world.CreateEntity("second");
+    Ref<Entity> fresh(second);
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(fresh);
+    EXPECT_NE(old.id(), fresh.id());
+}
+
+class RoutineOwner : public Component {
+public:
+    std::vector<std::string> log;
+    Routine Run() {
+        log.push_back("first");
+        co_await NextFrame();
+        log.push_back("second");
+        co_await WaitSeconds(0.1f);
+        log.push_back("third");
+    }
+};
+
+TEST(RoutineTest, RunsItsFirstStepAtOnceAndStopsWithItsEntity) {
+    World world(TestWorldOptions());
+    Entity& e = world.CreateEntity("e");
+    auto& owner = e.AddComponent<RoutineOwner>();
+    owner.StartRoutine(owner.Run());
+    EXPECT_EQ(owner.log, std::vector<std::string>{"first"});
+    world.Step();
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"first", "second"}));
+    e.SetActive(false);
+    world.StepSeconds(0.5f);
+    EXPECT_EQ(owner.log.size(), 2u) << "deactivating the entity stopped the routine";
+
+    e.SetActive(true);
+    owner.log.clear();
+    owner.StartRoutine(owner.Run());
+    world.StepSeconds(0.5f);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST(RoutineTest, RefusedOnAnInactiveEntity) {
+    World world(TestWorldOptions());
+    Entity& e = world.CreateEntity("e");
+    auto& owner = e.AddComponent<RoutineOwner>();
+    e.SetActive(false);
+    LogCapture log;
+    EXPECT_FALSE(owner.StartRoutine(owner.Run()));
+    EXPECT_TRUE(owner.log.empty());
+    EXPECT_TRUE(log.Contains("inactive"));
+}
+
+TEST(TransformTest, ReparentingKeepsTheWorldPlacement) {
+    World world(TestWorldOptions());
+    Entity& a = world.CreateEntity("a");
+    a.transform().SetLocalPosition({1, 2, 3});
+    a.transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    a.transform().SetLocalScale({2, 2, 2});
+    Entity& b = world.CreateEntity("b");
+    b.transform().SetPosition({5, 0, 0});
+    b.transform().SetParent(&a.transform());
+    Vector3 p = b.transform().position();
+    EXPECT_NEAR(p.x, 5, 1e-5);
+    EXPECT_NEAR(p.y, 0, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+    EXPECT_EQ(a.transform().childCount(), 1);
+    EXPECT_EQ(a.transform().GetChild(0), &b.transform());
+    a.transform().SetLocalPosition({0, 0, 0});
+    EXPECT_NEAR(b.transform().position().x, 4, 1e-5) << "children follow their parent";
+}
+
+} // namespace
