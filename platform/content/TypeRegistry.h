@@ -24,6 +24,7 @@
 // std::vector<F> of any of these (JSON arrays), and records that have a static Describe
 // (JSON objects).
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,9 @@ struct TypeInfo {
     // Data assets: a fresh instance, type-erased.
     std::function<std::shared_ptr<void>()> createAsset;
     uint8_t hookMask = 0;
+    // Optional check of the loaded values (a type with `bool ValidateData(std::string& error)
+    // const`); a false result is a content fault that refuses the load.
+    std::function<bool(const void* object, std::string& error)> validate;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
 };
@@ -128,6 +132,10 @@ template <class T> class TypeBuilder;
 
 template <class T>
 concept Describable = requires(TypeBuilder<T>& b) { T::Describe(b); };
+template <class T>
+concept SelfValidating = requires(const T& t, std::string& e) {
+    { t.ValidateData(e) } -> std::convertible_to<bool>;
+};
 
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type {
@@ -211,6 +219,11 @@ template <class T> struct ComponentRegistration {
         TypeInfo& info = TypeRegistry::Instance().AddComponent(name, std::type_index(typeid(T)));
         info.hookMask = Component::HookMaskOf<T>();
         info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (SelfValidating<T>) {
+            info.validate = [](const void* object, std::string& error) {
+                return static_cast<const T*>(object)->ValidateData(error);
+            };
+        }
         if constexpr (Describable<T>) {
             TypeBuilder<T> builder(info);
             T::Describe(builder);
@@ -224,6 +237,11 @@ template <class T> struct DataAssetRegistration {
     explicit DataAssetRegistration(const char* name) {
         TypeInfo& info = TypeRegistry::Instance().AddDataAsset(name, std::type_index(typeid(T)));
         info.createAsset = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
+        if constexpr (SelfValidating<T>) {
+            info.validate = [](const void* object, std::string& error) {
+                return static_cast<const T*>(object)->ValidateData(error);
+            };
+        }
         if constexpr (Describable<T>) {
             TypeBuilder<T> builder(info);
             T::Describe(builder);
