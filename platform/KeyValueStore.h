@@ -1,0 +1,53 @@
+#pragma once
+// The saved values of the game: 32-bit integers by string key, kept in one SQLite file. All
+// reads come from an in-memory copy loaded when the store opens; SetInt and DeleteKey change the
+// copy, and Save writes every key changed since the last good save in one transaction. Nothing is
+// written unless Save is called, and the destructor does not save.
+//
+// A save file that misbehaves never stops the game. A file that cannot be opened or created
+// leaves the store working in memory only; a corrupt file is moved aside to
+// "<path>.corrupt-<UTC time>" and a fresh one takes its place; a Save that fails keeps the values
+// in memory and writes them at the next Save that works. Each of these says so once on the log.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+class KeyValueStore {
+public:
+    // ":memory:" keeps nothing on disk. Any other path is a file, created with its parent
+    // folders when missing.
+    explicit KeyValueStore(std::string path);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    int GetInt(std::string_view key, int defaultValue) const;
+    void SetInt(std::string_view key, int value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void Save();
+
+    const std::string& path() const { return path_; }
+    // False when the values live in memory only: ":memory:", or a file that could not be used.
+    bool persistent() const { return database_ != nullptr; }
+
+    // $XDG_DATA_HOME/dronerun/save.db when XDG_DATA_HOME is an absolute path, else
+    // $HOME/.local/share/dronerun/save.db.
+    static std::string DefaultPath();
+
+private:
+    class Database;
+
+    void Open();
+
+    std::string path_;
+    std::unique_ptr<Database> database_;
+    std::map<std::string, int, std::less<>> values_;
+    // Keys set or deleted since the last good save; a key missing from values_ is a deletion.
+    std::set<std::string, std::less<>> changed_;
+    // The last Save failure reported, so a failure that repeats at every Save is told once.
+    std::string lastSaveFailure_;
+};
