@@ -33,7 +33,8 @@ mapfile -t levels < <(printf '%s\n' "${levels[@]}" | sort -n)
 passed=0
 failed=0
 for level in "${levels[@]}"; do
-    if summary="$("$DRONERUN_EXECUTABLE" sim --level "$level" --bot auto --json --save :memory:)" &&
+    # Level number N plays level file N-1.
+    if summary="$("$DRONERUN_EXECUTABLE" sim --level "$((level + 1))" --bot auto --json --save :memory:)" &&
         grep -Eq '"outcome"[[:space:]]*:[[:space:]]*"success"' <<<"$summary"; then
         echo "level $level: the bot wins"
         passed=$((passed + 1))
