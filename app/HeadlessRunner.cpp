@@ -16,6 +16,7 @@ WorldOptions HeadlessRunner::OptionsFor(const CommandLine& commandLine) {
     options.platform =
         commandLine.platform == PlatformChoice::Editor ? PlatformKind::Editor : PlatformKind::AndroidPlayer;
     options.seed = commandLine.seed;
+    options.level = commandLine.level;
     options.frameTime = static_cast<float>(commandLine.dt);
     options.screenSize = {static_cast<float>(commandLine.size.width), static_cast<float>(commandLine.size.height)};
     return options;

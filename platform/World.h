@@ -50,6 +50,10 @@ struct WorldOptions {
     Vector2 screenSize{1080.0f, 1920.0f};
     // Optional device supplied by a front end; headless runs record pulses instead.
     HapticDevice* hapticDevice = nullptr;
+    // A level number asked for on the command line (--level N). It stands in for the level number
+    // the game scene would otherwise play: the scene's value in the editor, the saved one on the
+    // phone players.
+    std::optional<int> level;
 };
 
 struct TimeState {

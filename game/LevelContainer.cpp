@@ -1,0 +1,7 @@
+#include "game/LevelContainer.h"
+
+void LevelContainer::Describe(TypeBuilder<LevelContainer>& t) {
+    t.Field("droneStart", &LevelContainer::droneStart).Field("weaponStart", &LevelContainer::weaponStart);
+}
+
+static ComponentRegistration<LevelContainer> registration("LevelContainer");
