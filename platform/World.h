@@ -231,6 +231,8 @@ private:
     std::vector<std::unique_ptr<Entity>> entities_;
     std::vector<Transform*> roots_;
     std::vector<Transform*> scratchTransforms_;
+    std::vector<Entity*> activationChanged_;
+    std::vector<std::pair<Entity*, bool>> activationStack_;
 
     bool treeChanged_ = true;
     std::vector<Component*> frameList_;

@@ -1,5 +1,10 @@
 #include "template/LevelManager.h"
 
+// The runner and the level root are game types this manager must reach; this file is the one
+// place where the template layer includes game headers.
+
+#include "game/LevelContainer.h"
+#include "game/PlayerController.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -10,10 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-// The runner and the level root are game types that this manager must reach: the one place
-// where the interface layer includes game headers.
-#include "game/LevelContainer.h"
-#include "game/PlayerController.h"
 
 namespace TamberTemplate {
 
