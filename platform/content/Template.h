@@ -47,6 +47,11 @@
 //     }
 //   }
 //
+// Field values: true/false; numbers (an int field takes only whole numbers); strings;
+// [x, y] and [x, y, z]; rotations as Euler degrees [x, y, z]; colours [r, g, b(, a)] in 0..1
+// or "#RRGGBB(AA)"; enum values by name or number; assets by resource path ("data/drone-1");
+// arrays for lists; objects for records.
+//
 // References (fields holding Ref<Entity>, Ref<Transform> or Ref<component or interface>):
 //   "@A/B"         the entity at path A/B. In a template file the path starts below the
 //                  template's root and "@" alone is the root; in a scene file the first step
