@@ -45,7 +45,7 @@ TEST_F(SpriteTest, MissingOrBrokenImagesNameTheFile) {
         const char* mentions;
     };
     for (const Case& c : {Case{"sprites/absent", "absent.png"}, Case{"sprites/text", "text.png"},
-                          Case{"sprites/cut", "cut.png"}, Case{"../escape", "climbs out"}}) {
+                          Case{"sprites/cut", "cut.png"}, Case{"../escape", "climb out"}}) {
         std::string error;
         EXPECT_FALSE(Load(c.path, error)) << c.path;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
