@@ -1,7 +1,10 @@
 #include "platform/StandardSystems.h"
 
 #include "platform/World.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/ui/EventSystem.h"
 
 void InstallStandardSystems(World& world) {
-    (void)world;
+    world.AddSystem(std::make_unique<EventSystem>());
+    world.AddSystem(std::make_unique<AudioSystem>());
 }
