@@ -5,10 +5,13 @@
 #include "game/TimerManager.h"
 #include "platform/Analytics.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "template/DataManager.h"
 #include "template/DelayManager.h"
 #include "template/GameManager.h"
 #include "template/LevelManager.h"
+#include "template/SoundManager.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@ using TamberTemplate::DataManager;
 using TamberTemplate::DelayManager;
 using TamberTemplate::GameManager;
 using TamberTemplate::LevelManager;
+using TamberTemplate::SoundManager;
 
 namespace {
 
@@ -179,6 +183,48 @@ TEST_F(LevelLoading, RestartsKeepOneOfEachPersistentManagerAndBuildTheNextLevel)
     EXPECT_EQ(world->analytics().initializeCount(), 1);
     EXPECT_EQ(Built()->entity().name(), "Level 2");
     EXPECT_EQ(CountRootsNamedLevel(), 1) << "the old level went with the old scene";
+}
+
+TEST_F(LevelLoading, SoundsFromSceneDataFollowTheSavedSettingAndOutliveReloads) {
+    {
+        KeyValueStore store(save.savePath());
+        store.SetInt("sound", 0);
+        store.Save();
+    }
+    Open(PlatformKind::AndroidPlayer);
+    Play();
+    SoundManager* sound = SoundManager::instance.Get();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->sounds.size(), 2u);
+    AudioSource* tick = sound->sounds[0].source.Get();
+    AudioSource* tock = sound->sounds[1].source.Get();
+    ASSERT_TRUE(tick != nullptr && tock != nullptr);
+    ASSERT_NE(tick->clip(), nullptr);
+    EXPECT_EQ(tick->clip(), tock->clip()) << "one clip asset, loaded once";
+    EXPECT_EQ(tick->clip()->frames(), 400);
+    EXPECT_FLOAT_EQ(tick->pitch(), 1.5f);
+    EXPECT_TRUE(tick->loop());
+    EXPECT_TRUE(tick->isPlaying()) << "it plays on creation";
+    EXPECT_EQ(tick->volume(), 0.0f);
+    EXPECT_EQ(tock->volume(), 0.0f);
+    const auto& plays = world->System<AudioSystem>().headless().plays();
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].volume, 0.0f) << "saved off: silent from the first moment";
+
+    // The settings button turns sound on; then the scene reloads three times.
+    DataManager::instance->SetSound(true);
+    sound->AllSound(!DataManager::instance->sound);
+    for (int restart = 0; restart < 3; ++restart) {
+        GameManager::instance->RestartScene();
+        world->Step();
+    }
+    EXPECT_EQ(SoundManager::instance.Get(), sound);
+    std::vector<AudioSource*> sources;
+    sound->entity().GetComponents(sources);
+    EXPECT_EQ(sources.size(), 2u) << "the newcomers made no sources of their own";
+    EXPECT_FLOAT_EQ(tick->volume(), 0.6f);
+    EXPECT_FLOAT_EQ(tock->volume(), 0.25f);
+    EXPECT_TRUE(tick->isPlaying()) << "the music went on through the reloads";
 }
 
 // Counts its own calls; lives in the game scene.
