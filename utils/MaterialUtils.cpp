@@ -1,6 +1,11 @@
 #include "utils/MaterialUtils.h"
 
 #include "core/Mathf.h"
+#include "platform/Entity.h"
+#include "platform/Log.h"
+#include "platform/render/Material.h"
+#include "platform/render/MaterialPropertyBlock.h"
+#include "platform/render/Renderer.h"
 
 namespace TamberUtils::MaterialManagament {
 
@@ -17,6 +22,20 @@ int HexDigit(char c) {
         return c - 'A' + 10;
     }
     return -1;
+}
+
+std::string_view PropertyOrBaseColor(std::string_view name) {
+    return name.empty() ? Material::BASE_COLOR : name;
+}
+
+// The renderer's material in slot 0, or null with a message naming the renderer.
+const Material* FirstMaterial(const Renderer& rend, const char* operation) {
+    const Material* mat = rend.sharedMaterial(0);
+    if (mat == nullptr) {
+        Log::Error(std::string(operation) + ": the renderer on \"" + rend.entity().name() +
+                   "\" has no material");
+    }
+    return mat;
 }
 
 } // namespace
@@ -60,6 +79,63 @@ std::string MaterialUtils::GetCode(Color color) {
         code.push_back(DIGITS[byte & 15]);
     }
     return code;
+}
+
+std::shared_ptr<Material> MaterialUtils::Duplicate(const Material& mat) {
+    auto copy = std::make_shared<Material>(mat);
+    copy->SetName(mat.name() + "-generated");
+    return copy;
+}
+
+std::shared_ptr<Material> MaterialUtils::CopyWithChangeColor(const Material& mat, Color color,
+                                                             std::string_view shaderVariableName,
+                                                             float colorPower) {
+    std::shared_ptr<Material> copy = Duplicate(mat);
+    if (!shaderVariableName.empty()) {
+        copy->SetColor(shaderVariableName, color * colorPower);
+    } else {
+        copy->SetColor(color);
+    }
+    return copy;
+}
+
+void MaterialUtils::SetColor(Renderer& rend, Color color, std::string_view shaderVariableName,
+                             float colorPower) {
+    MaterialPropertyBlock block;
+    rend.GetPropertyBlock(block);
+    block.SetColor(PropertyOrBaseColor(shaderVariableName), color * colorPower);
+    rend.SetPropertyBlock(block);
+}
+
+void MaterialUtils::SetIntensity(MaterialPropertyBlock& block, Color color,
+                                 std::string_view shaderVariableName, float colorPower) {
+    block.SetColor(PropertyOrBaseColor(shaderVariableName), color * colorPower);
+}
+
+void MaterialUtils::SetIntensity(Renderer& rend, float colorPower) {
+    const Material* mat = FirstMaterial(rend, "SetIntensity");
+    if (mat == nullptr) {
+        return;
+    }
+    MaterialPropertyBlock block;
+    rend.GetPropertyBlock(block);
+    SetIntensity(block, mat->GetColor(Material::EMISSION_COLOR), Material::EMISSION_COLOR, colorPower);
+    rend.SetPropertyBlock(block);
+}
+
+void MaterialUtils::DuplicateMaterial(Renderer& rend) {
+    if (FirstMaterial(rend, "DuplicateMaterial") == nullptr) {
+        return;
+    }
+    rend.SetMaterial(Duplicate(*rend.material(0)), 0);
+}
+
+void MaterialUtils::DuplicateWithChangeColor(Renderer& rend, Color color, std::string_view shaderVariableName,
+                                             float colorPower) {
+    if (FirstMaterial(rend, "DuplicateWithChangeColor") == nullptr) {
+        return;
+    }
+    rend.SetMaterial(CopyWithChangeColor(*rend.material(0), color, shaderVariableName, colorPower), 0);
 }
 
 } // namespace TamberUtils::MaterialManagament
