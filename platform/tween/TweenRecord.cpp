@@ -55,6 +55,25 @@ bool UsesTransform(TweenPlug plug) {
     return plug != TweenPlug::None && plug < TweenPlug::Accessor;
 }
 
+// Quaternion::Euler (Z first, then X, then Y) with the three half-angle rotations multiplied
+// out: a rotation tween builds one every step, and this skips the axis normalisations.
+Quaternion EulerRotation(const float v[4]) {
+    constexpr float HALF = Mathf::Deg2Rad * 0.5f;
+    float sx = std::sin(v[0] * HALF), cx = std::cos(v[0] * HALF);
+    float sy = std::sin(v[1] * HALF), cy = std::cos(v[1] * HALF);
+    float sz = std::sin(v[2] * HALF), cz = std::cos(v[2] * HALF);
+    // Ry * Rx first, then times Rz.
+    float ax = cy * sx, ay = sy * cx, az = -sy * sx, aw = cy * cx;
+    return {ax * cz + ay * sz, ay * cz - ax * sz, aw * sz + az * cz, aw * cz - az * sz};
+}
+
+// A turn by `degrees` about a unit axis.
+Quaternion Turn(Vector3 unitAxis, float degrees) {
+    float half = degrees * Mathf::Deg2Rad * 0.5f;
+    float s = std::sin(half);
+    return {unitAxis.x * s, unitAxis.y * s, unitAxis.z * s, std::cos(half)};
+}
+
 } // namespace
 
 void TweenRecord::Reset() {
@@ -64,13 +83,15 @@ void TweenRecord::Reset() {
 }
 
 bool TweenRecord::Alive() const {
-    if (target && !Object::IsLive(target)) {
+    bool usesTransform = UsesTransform(plug);
+    // A transform shortcut's target is usually its transform, checked just below.
+    if (target && !(usesTransform && target == transform.id()) && !Object::IsLive(target)) {
         return false;
     }
     if (owner && !Object::IsLive(owner)) {
         return false;
     }
-    if (UsesTransform(plug) && transform.Get() == nullptr) {
+    if (usesTransform && transform.Get() == nullptr) {
         return false;
     }
     if (plug == TweenPlug::Value && !onValue.IsTargetAlive()) {
@@ -187,10 +208,10 @@ void TweenRecord::Write(const float v[4]) {
         break;
     }
     case TweenPlug::Rotation:
-        t->SetRotation(curve == TweenCurve::Turn ? ToQuaternion(v) : Quaternion::Euler(ToVector3(v)));
+        t->SetRotation(curve == TweenCurve::Turn ? ToQuaternion(v) : EulerRotation(v));
         break;
     case TweenPlug::LocalRotation:
-        t->SetLocalRotation(curve == TweenCurve::Turn ? ToQuaternion(v) : Quaternion::Euler(ToVector3(v)));
+        t->SetLocalRotation(curve == TweenCurve::Turn ? ToQuaternion(v) : EulerRotation(v));
         break;
     case TweenPlug::Accessor:
         std::visit(
@@ -272,9 +293,9 @@ bool TweenRecord::ApplyAt(double time, double increments) {
         ApplyProgress(count > 0 ? count - 1 : 0, 1.0, increments);
         return count >= 0 || duration <= 0.0f;
     }
-    double d = duration;
-    double k = std::floor(time / d);
-    ApplyProgress(k, (time - k * d) / d, increments);
+    double loopsPlayed = time / duration;
+    double k = std::floor(loopsPlayed);
+    ApplyProgress(k, loopsPlayed - k, increments);
     return false;
 }
 
@@ -289,7 +310,7 @@ void TweenRecord::ApplyEnd(double time, double increments) {
 }
 
 void TweenRecord::ApplyProgress(double loopIndex, double t, double increments) {
-    bool backward = loopType == LoopType::Yoyo && std::fmod(loopIndex, 2.0) == 1.0;
+    bool backward = loopType == LoopType::Yoyo && (static_cast<int64_t>(loopIndex) & 1) != 0;
     float u = static_cast<float>(backward ? 1.0 - t : t);
     double steps = increments + (loopType == LoopType::Incremental ? loopIndex : 0.0);
     float v[4] = {0, 0, 0, 0};
@@ -314,7 +335,7 @@ void TweenRecord::ApplyProgress(double loopIndex, double t, double increments) {
             std::copy(start, start + 4, v);
         } else {
             float angle = change[3] * static_cast<float>(steps + eased);
-            Store(ToQuaternion(start) * Quaternion::AngleAxis(angle, ToVector3(change)), v);
+            Store(ToQuaternion(start) * Turn(ToVector3(change), angle), v);
         }
         break;
     }
