@@ -121,8 +121,9 @@ bool TweenManager::Alive(const TweenRecord& r) const {
 
 void TweenManager::Begin(TweenRecord& r) {
     if (r.isSequence) {
-        // Steps may have been inserted out of order; ties keep the order they were added in.
-        std::stable_sort(r.steps.begin(), r.steps.end(), [](const SequenceStep& a, const SequenceStep& b) {
+        // Steps may have been inserted out of order; ties keep the order they were added in (the
+        // order numbers make the sort total, so no stable sort and its buffer are needed).
+        std::sort(r.steps.begin(), r.steps.end(), [](const SequenceStep& a, const SequenceStep& b) {
             return a.at < b.at || (a.at == b.at && a.order < b.order);
         });
         r.started = true;
