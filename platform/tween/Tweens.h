@@ -10,18 +10,20 @@
 // Shortcuts for other objects are two lines over To() with the object as target; the
 // object's death kills the tween before its next step, so the lambdas may hold a plain pointer:
 //
-//   Tween Tweens::Fade(CanvasGroup& group, float alpha, float duration) {
+//   Tween Fade(CanvasGroup& group, float alpha, float duration) {
 //       CanvasGroup* g = &group;
-//       return To([g] { return g->alpha(); }, [g](float a) { g->SetAlpha(a); }, alpha,
-//       duration).SetTarget(g);
+//       return To([g] { return g->alpha(); }, [g](float a) { g->SetAlpha(a); }, alpha, duration)
+//           .SetTarget(g);
 //   }
 //
 // An image's or text's alpha: getter color().a, setter SetColor(color().WithAlpha(a)); a colour:
-// the Color overload; an anchored X: getter anchoredPosition().x, setter writing x alone back. A
-// UI element's rect and its transform are one target: give the object that the transform
-// shortcuts use (the element's Transform) to SetTarget, so KillAll on it stops both kinds. A
-// pointer-sized capture fits std::function's inline buffer, so such a tween allocates nothing
-// beyond its pooled record.
+// the Color overload; an anchored position: the Vector2 overload; one anchored axis: getter
+// anchoredPosition().x, setter writing x alone back. A UI element's rect and its transform are
+// one target: give the object that the transform shortcuts use (the element's Transform) to
+// SetTarget, so KillAll on either kind's target stops both. A material colour: the Color
+// overload with the material as target when materials are Objects, else with the renderer as
+// target. A pointer-sized capture fits std::function's inline buffer, so such a tween allocates
+// nothing beyond its pooled record.
 
 #include "core/Action.h"
 #include "core/Color.h"
