@@ -6,12 +6,10 @@
 #include "core/Ref.h"
 #include "platform/Component.h"
 #include "platform/content/TypeRegistry.h"
-
-class SplinePath;
+#include "platform/spline/SplinePath.h"
 
 class LevelContainer : public Component {
 public:
-    // The path of this level. Read from level data once the spline path type exists in the engine.
     Ref<SplinePath> splineC;
     int droneStart = 0;
     int weaponStart = 0;

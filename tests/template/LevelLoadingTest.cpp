@@ -81,6 +81,16 @@ TEST_F(LevelLoading, TheSavedLevelNumberPicksTheLevelFileAndTheCraftTakesItsStar
         EXPECT_FLOAT_EQ(level->transform().position().z, 100.0f * c.index) << "at its stored placement";
         EXPECT_NEAR(level->transform().eulerAngles().y, 90.0f, 1e-3f);
         EXPECT_EQ(CountRootsNamedLevel(), 1);
+        // The runner, placed at (25, 2, 5), goes to the nearest point of the level's path, which
+        // runs 40 units along world +X from the level's origin.
+        PlayerController* runner = Runner();
+        ASSERT_EQ(runner->splineC.Get(), level->splineC.Get());
+        ASSERT_NE(runner->splineC.Get(), nullptr);
+        EXPECT_NEAR(runner->movedDist, 25.0f, 1e-3f);
+        EXPECT_NEAR(runner->transform().position().x, 25.0f, 1e-3f);
+        EXPECT_NEAR(runner->transform().position().y, 0.0f, 1e-3f);
+        EXPECT_NEAR(runner->transform().position().z, 100.0f * c.index, 1e-3f);
+        EXPECT_NEAR(runner->transform().eulerAngles().y, 90.0f, 1e-2f) << "facing along the path";
         EXPECT_EQ(Runner()->currentVehicle, c.index) << "level " << c.level;
         EXPECT_EQ(Runner()->currentWeapon, c.index - 1) << "level " << c.level;
         EXPECT_FALSE(LevelManager::gameEnded);
