@@ -1,7 +1,10 @@
 #include "platform/StandardSystems.h"
 
 #include "platform/World.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <memory>
 
 void InstallStandardSystems(World& world) {
-    (void)world;
+    world.AddSystem(std::make_unique<PhysicsWorld>(world));
 }

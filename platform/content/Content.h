@@ -7,7 +7,9 @@
 // Building never runs component hooks: the World runs creation on what was built.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -25,6 +27,10 @@ public:
     ~Content();
 
     const std::filesystem::path& root() const { return root_; }
+
+    // Turns an entity's "layer" name into a physics layer index (nullopt: no such layer). The
+    // physics installs it when the World is made, from content/physics.json.
+    std::function<std::optional<int>(std::string_view)> layerResolver;
 
     // Scenes by build index, from scenes/index.json ({"scenes": ["game", ...]}).
     int SceneCount();
