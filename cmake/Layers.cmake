@@ -22,12 +22,17 @@ function(dronerun_layer name)
 endfunction()
 
 # Components register themselves with static registrars next to their own code, so the
-# layers that hold components are linked whole into every program.
+# layers that hold components are linked whole into every program. They go through one interface
+# target so a program that reaches them twice (directly and through dronerun_app) gets them once;
+# two whole-archive copies of a layer would define every symbol twice.
+add_library(dronerun_components INTERFACE)
+target_link_libraries(dronerun_components INTERFACE
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_game>"
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_template>"
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_utils>"
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_platform>"
+    dronerun_core)
+
 function(dronerun_link_game target)
-    target_link_libraries(${target} PRIVATE
-        "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_game>"
-        "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_template>"
-        "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_utils>"
-        "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_platform>"
-        dronerun_core)
+    target_link_libraries(${target} PRIVATE dronerun_components)
 endfunction()

@@ -15,7 +15,8 @@
 namespace detail {
 
 template <auto Method> struct MethodTag {
-    static inline const char tag = 0;
+    // Not const: identical constants may be folded together by a linker, method tags must not.
+    static inline char tag = 0;
 };
 
 template <class M> struct MethodClass;

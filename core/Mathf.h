@@ -31,7 +31,10 @@ inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
 
 // v wrapped into [0, length).
 inline float Repeat(float v, float length) {
-    return Clamp(v - std::floor(v / length) * length, 0.0f, length);
+    float r = v - std::floor(v / length) * length;
+    // Just below a multiple of length the difference rounds to length itself (or a hair under
+    // 0), which is 0 again on the circle.
+    return r >= length || r < 0.0f ? 0.0f : r;
 }
 
 // Shortest signed difference between two angles, in (-180, 180].

@@ -133,27 +133,27 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
 }
 
 Vector3 Quaternion::eulerAngles() const {
+    // Read from the half angles rather than the rotation matrix: with q = Ry * Rx * Rz,
+    //   (w + x, y - z) = (cos X/2 + sin X/2) * (cos (Y - Z)/2, sin (Y - Z)/2)
+    //   (w - x, y + z) = (cos X/2 - sin X/2) * (cos (Y + Z)/2, sin (Y + Z)/2)
+    // Near a pole one pair shrinks, but so does its effect on the rotation, so every pitch
+    // round-trips; asin of a matrix entry loses a fraction of a degree within a degree of the poles.
     Quaternion q = Normalize(*this);
-    float m02 = 2.0f * (q.x * q.z + q.w * q.y);
-    float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-    float m10 = 2.0f * (q.x * q.y + q.w * q.z);
-    float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-    float m12 = 2.0f * (q.y * q.z - q.w * q.x);
-    float m20 = 2.0f * (q.x * q.z - q.w * q.y);
-    float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
-
-    float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
-    float ex = std::asin(sx);
-    float ey, ez;
-    if (std::fabs(sx) < 0.99999f) {
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
-    } else {
-        // Gimbal lock: only the sum or difference of Y and Z is defined; put it all in Y.
-        ey = std::atan2(-m20, m00);
-        ez = 0.0f;
+    float a = q.w + q.x, b = q.y - q.z;
+    float c = q.w - q.x, d = q.y + q.z;
+    float lengthDiff = std::sqrt(a * a + b * b);
+    float lengthSum = std::sqrt(c * c + d * d);
+    float ex = Mathf::PI * 0.5f - 2.0f * std::atan2(lengthSum, lengthDiff);
+    float halfDiff = std::atan2(b, a);
+    float halfSum = std::atan2(d, c);
+    // Gimbal lock: only Y - Z (at +90) or Y + Z (at -90) is defined; put it all in Y.
+    if (lengthSum < 1e-6f) {
+        halfSum = halfDiff;
+    } else if (lengthDiff < 1e-6f) {
+        halfDiff = halfSum;
     }
-    return {WrapDegrees(ex * Mathf::Rad2Deg), WrapDegrees(ey * Mathf::Rad2Deg), WrapDegrees(ez * Mathf::Rad2Deg)};
+    return {WrapDegrees(ex * Mathf::Rad2Deg), WrapDegrees((halfSum + halfDiff) * Mathf::Rad2Deg),
+            WrapDegrees((halfSum - halfDiff) * Mathf::Rad2Deg)};
 }
 
 Vector3 Quaternion::operator*(Vector3 v) const {

@@ -1,5 +1,8 @@
 #include "core/Random.h"
 
+#include "core/Mathf.h"
+
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -19,7 +22,12 @@ float Random::value() {
     return static_cast<float>(bits) / 16777215.0f;
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+float Random::Range(float min, float max) {
+    // Weighted ends rather than min + (max - min) * v: the top draw gives max itself, where the
+    // rounded difference can land a step past max or short of it.
+    float v = value();
+    return Mathf::Clamp(min * (1.0f - v) + max * v, std::min(min, max), std::max(min, max));
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) {

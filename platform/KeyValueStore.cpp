@@ -36,7 +36,9 @@ struct Outcome {
     bool ok() const { return fault == Fault::None; }
 };
 
-std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quote(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 // "20261223T042552Z": sorts by time and has no characters a file system might refuse.
 std::string UtcStamp() {
@@ -111,8 +113,7 @@ public:
         for (sqlite3_stmt* statement : {begin_, commit_, rollback_, upsert_, erase_}) {
             sqlite3_finalize(statement);
         }
-        // The _v2 close lets a statement that failed to finalize above not keep the file open.
-        sqlite3_close_v2(handle_);
+        sqlite3_close(handle_);
     }
 
     // Opens (or creates) the file, checks it and loads its rows. Rows that are not a text key
@@ -126,21 +127,37 @@ public:
             return Failed();
         }
         sqlite3_busy_timeout(handle_, BUSY_TIMEOUT_MS);
-        // The first statement reads the header, so this is where a file of garbage shows.
-        if (Outcome outcome = Execute("PRAGMA journal_mode=WAL"); !outcome.ok()) {
-            return outcome;
-        }
+        // Closing the last connection would fold the log into a file that is about to be found
+        // corrupt, and delete the log; hold that back until the file has passed the checks.
+        sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // The checks only read, so a file found wrong is moved aside exactly as it was. The first
+        // of them reads the header, which is where a file of garbage shows.
         if (Outcome outcome = CheckIntegrity(); !outcome.ok()) {
             return outcome;
         }
-        if (Outcome outcome = CheckTable(); !outcome.ok()) {
-            return outcome;
-        }
-        if (Outcome outcome = Load(values, badRows); !outcome.ok()) {
+        bool empty = false;
+        if (Outcome outcome = CheckTable(empty); !outcome.ok()) {
             return outcome;
         }
         if (sqlite3_db_readonly(handle_, "main") == 1) {
+            // Still worth reading: the player sees their progress even if it cannot grow.
+            if (Outcome outcome = empty ? Outcome{} : Load(values, badRows); !outcome.ok()) {
+                return outcome;
+            }
             return {Fault::ReadOnly, "the file is read-only"};
+        }
+        sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        if (Outcome outcome = Execute("PRAGMA journal_mode=WAL"); !outcome.ok()) {
+            return outcome;
+        }
+        if (empty) {
+            if (Outcome outcome = Execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+                !outcome.ok()) {
+                return outcome;
+            }
+        }
+        if (Outcome outcome = Load(values, badRows); !outcome.ok()) {
+            return outcome;
         }
         if (!Prepare("BEGIN IMMEDIATE", begin_) || !Prepare("COMMIT", commit_) ||
             !Prepare("ROLLBACK", rollback_) ||
@@ -254,9 +271,9 @@ private:
         return outcome;
     }
 
-    // A file with no tables is new and gets the kv table; a file with a kv table must have
-    // exactly its two columns; anything else is not a save file of ours.
-    Outcome CheckTable() {
+    // A file with no tables is new (`empty`, to be given the kv table); a file with a kv table
+    // must have exactly its two columns; anything else is not a save file of ours.
+    Outcome CheckTable(bool& empty) {
         std::vector<std::string> tables;
         sqlite3_stmt* statement = nullptr;
         if (!Prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
@@ -271,8 +288,9 @@ private:
         if (result != SQLITE_DONE) {
             return Failed();
         }
-        if (tables.empty()) {
-            return Execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+        empty = tables.empty();
+        if (empty) {
+            return {};
         }
         if (std::find(tables.begin(), tables.end(), "kv") == tables.end()) {
             std::string list;
@@ -322,8 +340,8 @@ private:
             columns[0].notNull = false;
         }
         if (columns != expected) {
-            return {Fault::Corrupt,
-                    "the kv table has columns (" + found + "), not (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"};
+            return {Fault::Corrupt, "the kv table has columns (" + found +
+                                        "), not (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"};
         }
         return {};
     }
@@ -418,8 +436,8 @@ void KeyValueStore::Open() {
         Outcome fresh = database->Open(path_, values_, badRows);
         if (!fresh.ok()) {
             values_.clear();
-            Log::Warning(what + "; moved it to " + Quote(movedTo) + " but could not start a fresh one: " +
-                         fresh.reason + memoryOnly);
+            Log::Warning(what + "; moved it to " + Quote(movedTo) +
+                         " but could not start a fresh one: " + fresh.reason + memoryOnly);
             return;
         }
         Log::Warning(what + "; moved it to " + Quote(movedTo) + " and started a fresh one");
@@ -453,7 +471,9 @@ void KeyValueStore::SetInt(std::string_view key, int value) {
     changed_.emplace(key);
 }
 
-bool KeyValueStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool KeyValueStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void KeyValueStore::DeleteKey(std::string_view key) {
     // Marked even when absent from the copy: a row skipped as bad at load is still in the file.

@@ -1,3 +1,5 @@
 #include "platform/RecordingHapticDevice.h"
 
-void RecordingHapticDevice::Pulse(int milliseconds) { pulses_.push_back(milliseconds); }
+void RecordingHapticDevice::Pulse(int milliseconds) {
+    pulses_.push_back(milliseconds);
+}

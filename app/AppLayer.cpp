@@ -1,1 +1,0 @@
-// placeholder so the app library has a source

@@ -1,0 +1,63 @@
+# shellcheck shell=bash disable=SC2034
+# Shared by play.sh and test.sh (sourced, not run): installs the Debian packages the build needs
+# and builds the default preset. Works from any current directory.
+
+DRONERUN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+DRONERUN_EXECUTABLE="$DRONERUN_ROOT/build/app/dronerun"
+
+# Everything the build, the game and its window need. make is listed because cmake only
+# recommends it, and recommends are not installed.
+DRONERUN_PACKAGES=(
+    g++ make cmake pkg-config
+    libsdl2-dev libstb-dev nlohmann-json3-dev libsqlite3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libgl-dev libegl-dev libgles-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
+    fonts-dejavu-core
+)
+# Only the tests need these: GLM to cross-check the maths, an X server and a pointer driver for
+# the window tests.
+DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool)
+
+dronerun_fail() {
+    echo "dronerun set-up: $*" >&2
+    exit 1
+}
+
+# dronerun_install_packages PACKAGE... installs those that are not installed yet.
+dronerun_install_packages() {
+    if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+        dronerun_fail "this set-up needs Debian's dpkg-query and apt-get (it is written for Debian 12)"
+    fi
+
+    local missing=() package
+    for package in "$@"; do
+        if [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" != "install ok installed" ]]; then
+            missing+=("$package")
+        fi
+    done
+    if ((${#missing[@]} == 0)); then
+        return 0
+    fi
+
+    local asRoot=()
+    if [[ "$(id -u)" != 0 ]]; then
+        command -v sudo >/dev/null 2>&1 ||
+            dronerun_fail "missing packages (${missing[*]}); run this as root or install sudo"
+        asRoot=(sudo)
+    fi
+    echo "dronerun set-up: installing ${missing[*]}"
+    # The package lists may be stale or absent on a fresh machine; one update per run is enough.
+    if [[ -z "${DRONERUN_APT_UPDATED:-}" ]]; then
+        "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update ||
+            dronerun_fail "apt-get update failed"
+        DRONERUN_APT_UPDATED=1
+    fi
+    "${asRoot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" ||
+        dronerun_fail "could not install ${missing[*]}"
+}
+
+# dronerun_build [cmake --build arguments...] configures and builds the default preset in build/.
+dronerun_build() {
+    (cd "$DRONERUN_ROOT" && cmake --preset default && cmake --build --preset default -j"$(nproc)" "$@") ||
+        dronerun_fail "the build failed"
+}

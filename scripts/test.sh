@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what the build and tests need, builds everything and runs every test suite; once the
+# game content exists, also checks it and has the bot win every level headless.
+set -euo pipefail
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+dronerun_install_packages "${DRONERUN_PACKAGES[@]}" "${DRONERUN_TEST_PACKAGES[@]}"
+dronerun_build
+cd "$DRONERUN_ROOT"
+ctest --preset default -j"$(nproc)"
+
+levelsDir="content/levels"
+if [[ ! -f "$levelsDir/level-0.json" ]]; then
+    echo "No $levelsDir/level-0.json yet: skipping the content check and the level runs."
+    exit 0
+fi
+
+echo "Checking the game content"
+"$DRONERUN_EXECUTABLE" validate || dronerun_fail "dronerun validate found faults in the content"
+
+# Every level file there is gets played, in number order.
+levels=()
+for file in "$levelsDir"/level-*.json; do
+    number="${file##*/level-}"
+    number="${number%.json}"
+    if [[ "$number" =~ ^[0-9]+$ ]]; then
+        levels+=("$number")
+    fi
+done
+mapfile -t levels < <(printf '%s\n' "${levels[@]}" | sort -n)
+
+passed=0
+failed=0
+for level in "${levels[@]}"; do
+    # Level number N plays level file N-1.
+    if summary="$("$DRONERUN_EXECUTABLE" sim --level "$((level + 1))" --bot auto --json --save :memory:)" &&
+        grep -Eq '"outcome"[[:space:]]*:[[:space:]]*"success"' <<<"$summary"; then
+        echo "level $level: the bot wins"
+        passed=$((passed + 1))
+    else
+        echo "level $level: the bot does not win: ${summary:-no summary}"
+        failed=$((failed + 1))
+    fi
+done
+echo "levels: $passed passed, $failed failed"
+((failed == 0)) || dronerun_fail "the bot could not win every level"
