@@ -24,8 +24,10 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
-// Out of line, so the compiler does not pair the inlined free() with a new-expression.
-__attribute__((noinline)) void* operator new(std::size_t size) {
+// Counts every allocation of the program. GCC cannot tell that this new and delete are a pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;

@@ -6,6 +6,9 @@
 namespace {
 
 constexpr size_t INITIAL_TABLE_SIZE = 1024;
+// Lists are recycled between cells; starting each with room for a crowded cell keeps a recycled
+// list from growing (allocating) in the middle of a steady scene.
+constexpr size_t LIST_CAPACITY = 64;
 
 uint64_t Mix(uint64_t k) {
     k ^= k >> 33;
@@ -71,7 +74,7 @@ void BroadPhaseGrid::Grow() {
     }
 }
 
-void BroadPhaseGrid::Insert(uint32_t item, const CellRange& range) {
+void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range) {
     for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
         for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
             for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
@@ -82,18 +85,22 @@ void BroadPhaseGrid::Insert(uint32_t item, const CellRange& range) {
                         Grow();
                         i = Find(key);
                     }
-                    uint32_t list;
-                    if (!freeLists_.empty()) {
-                        list = freeLists_.back();
-                        freeLists_.pop_back();
-                    } else {
-                        list = static_cast<uint32_t>(lists_.size());
-                        lists_.emplace_back();
+                    if (freeLists_.empty()) {
+                        // Spare lists in growing batches: the number of occupied cells reaches
+                        // its high-water mark after a few allocations rather than one per cell.
+                        size_t extra = std::max<size_t>(16, lists_.size() / 2);
+                        freeLists_.reserve(lists_.size() + extra);
+                        for (size_t k = 0; k < extra; ++k) {
+                            freeLists_.push_back(static_cast<uint32_t>(lists_.size()));
+                            lists_.emplace_back().reserve(LIST_CAPACITY);
+                        }
                     }
+                    uint32_t list = freeLists_.back();
+                    freeLists_.pop_back();
                     table_[i] = {key, list};
                     ++count_;
                 }
-                lists_[table_[i].list].push_back(item);
+                lists_[table_[i].list].push_back({item, tag});
             }
         }
     }
@@ -128,8 +135,9 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
                 if (table_[i].list == EMPTY) {
                     continue;
                 }
-                std::vector<uint32_t>& items = lists_[table_[i].list];
-                auto it = std::find(items.begin(), items.end(), item);
+                std::vector<GridEntry>& items = lists_[table_[i].list];
+                auto it = std::find_if(items.begin(), items.end(),
+                                       [item](const GridEntry& e) { return e.item == item; });
                 if (it != items.end()) {
                     *it = items.back();
                     items.pop_back();
@@ -143,7 +151,7 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
     }
 }
 
-const std::vector<uint32_t>* BroadPhaseGrid::Cell(int32_t x, int32_t y, int32_t z) const {
+const std::vector<GridEntry>* BroadPhaseGrid::Cell(int32_t x, int32_t y, int32_t z) const {
     const Slot& s = table_[Find(Key(x, y, z))];
     return s.list == EMPTY ? nullptr : &lists_[s.list];
 }

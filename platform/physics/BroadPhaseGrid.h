@@ -25,6 +25,11 @@ struct CellRange {
     bool operator==(const CellRange&) const = default;
 };
 
+struct GridEntry {
+    uint32_t item;
+    uint32_t tag;
+};
+
 class BroadPhaseGrid {
 public:
     // Coordinates are clamped to this many cells either side of the origin, so any position,
@@ -37,11 +42,11 @@ public:
     int32_t CellOf(float coordinate) const;
     CellRange RangeOf(const Bounds& bounds) const;
 
-    void Insert(uint32_t item, const CellRange& range);
+    void Insert(uint32_t item, uint32_t tag, const CellRange& range);
     // `range` must be the one the item was inserted with.
     void Remove(uint32_t item, const CellRange& range);
     // The items in one cell, or null when the cell is empty.
-    const std::vector<uint32_t>* Cell(int32_t x, int32_t y, int32_t z) const;
+    const std::vector<GridEntry>* Cell(int32_t x, int32_t y, int32_t z) const;
     size_t occupiedCells() const { return count_; }
 
 private:
@@ -61,6 +66,6 @@ private:
     float inverseCellSize_;
     std::vector<Slot> table_;
     size_t count_ = 0;
-    std::vector<std::vector<uint32_t>> lists_;
+    std::vector<std::vector<GridEntry>> lists_;
     std::vector<uint32_t> freeLists_;
 };

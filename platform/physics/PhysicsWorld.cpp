@@ -267,21 +267,20 @@ void PhysicsWorld::RemoveFromBroadPhase(uint32_t index) {
 void PhysicsWorld::Place(uint32_t index) {
     Proxy& p = proxies_[index];
     const Collider& c = *p.collider;
-    uint32_t version = c.transform().version();
+    uint32_t version = c.entity().transform().version();
     if (p.placed && version == p.version && c.shapeRevision_ == p.shapeRevision) {
         return;
     }
+    p.moved = true;
     p.shape = c.WorldShape();
     p.bounds = p.shape.bounds();
     p.version = version;
     p.shapeRevision = c.shapeRevision_;
     p.placed = true;
+    worldBounds_.Encapsulate(p.bounds);
     CellRange cells = grid_.RangeOf(p.bounds);
     bool huge = cells.count() > MAX_CELLS_PER_COLLIDER;
-    if (huge && p.oversized) {
-        return;
-    }
-    if (!huge && p.inGrid && !p.oversized && cells == p.cells) {
+    if ((huge && p.oversized) || (!huge && p.inGrid && !p.oversized && cells == p.cells)) {
         return;
     }
     RemoveFromBroadPhase(index);
@@ -290,10 +289,22 @@ void PhysicsWorld::Place(uint32_t index) {
         p.oversizedIndex = static_cast<int32_t>(oversized_.size());
         oversized_.push_back(index);
     } else {
-        grid_.Insert(index, cells);
+        grid_.Insert(index, p.layerBit, cells);
         p.cells = cells;
     }
     p.inGrid = true;
+}
+
+void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
+    Proxy& p = proxies_[index];
+    if (p.layerBit == tag) {
+        return;
+    }
+    p.layerBit = tag;
+    if (p.inGrid && !p.oversized) {
+        grid_.Remove(index, p.cells);
+        grid_.Insert(index, tag, p.cells);
+    }
 }
 
 void PhysicsWorld::SyncForQuery() {
@@ -304,7 +315,6 @@ void PhysicsWorld::SyncForQuery() {
         Proxy& p = proxies_[i];
         if (p.collider != nullptr && p.collider->IsAlive()) {
             Place(i);
-            worldBounds_.Encapsulate(p.bounds);
         }
     }
     syncedTransformChanges_ = world_.transformChanges();
@@ -312,10 +322,13 @@ void PhysicsWorld::SyncForQuery() {
 }
 
 void PhysicsWorld::ResolveBody(Proxy& p) {
-    bool stale = p.bodyRevision != bodyRevision_ || p.bodyVersion != p.version ||
-                 (p.body != nullptr && !p.body->IsAlive());
-    if (!stale) {
-        return;
+    if (p.bodyRevision == bodyRevision_ && p.body != nullptr && p.body->IsAlive() &&
+        &p.body->entity() == &p.collider->entity()) {
+        return; // a body on the collider's own entity stays the nearest whatever moves
+    }
+    if (p.bodyRevision == bodyRevision_ && p.bodyVersion == p.version &&
+        (p.body == nullptr || p.body->IsAlive())) {
+        return; // not moved, so not reparented either
     }
     p.body = nullptr;
     if (!bodyByEntity_.empty()) {
@@ -344,8 +357,12 @@ void PhysicsWorld::SimulatePhysics(World&, float fixedDeltaTime) {
 }
 
 void PhysicsWorld::WritePose(Rigidbody& b) {
-    Transform& t = b.transform();
-    t.SetPositionAndRotation(b.position_, b.rotation_);
+    Transform& t = b.entity().transform();
+    // Bodies do not spin, so the rotation usually stands; writing it would only renormalise.
+    if (t.rotation() != b.rotation_) {
+        t.SetRotation(b.rotation_);
+    }
+    t.SetPosition(b.position_);
     b.writtenLocalPosition_ = t.localPosition();
     b.writtenLocalRotation_ = t.localRotation();
     b.writtenVersion_ = t.version();
@@ -399,30 +416,59 @@ void PhysicsWorld::EndOfFrame(World&) {
 
 void PhysicsWorld::RefreshColliders() {
     queriers_.clear();
-    Bounds all = EMPTY_BOUNDS;
+    bool settingsChanged = steppedSettings_ != settingsRevision_;
+    steppedSettings_ = settingsRevision_;
+    // The bounds only grow as colliders are placed; now and then they are gathered afresh so
+    // casts are not clipped to where things used to be.
+    bool gatherBounds = (++refreshCount_ & 1023u) == 0;
+    if (gatherBounds) {
+        worldBounds_ = EMPTY_BOUNDS;
+    }
     for (uint32_t i = 0; i < proxies_.size(); ++i) {
         Proxy& p = proxies_[i];
-        if (p.collider == nullptr) {
+        Collider* c = p.collider;
+        if (c == nullptr) {
             continue;
         }
-        Collider& c = *p.collider;
-        p.eligible = c.isActiveAndEnabled();
-        if (!c.IsAlive()) {
+        const Entity& e = c->entity();
+        if (!c->IsAlive()) {
+            p.eligible = false;
+            p.querier = false;
+            p.changed = true;
             continue;
         }
+        bool eligible = c->enabled() && e.activeInHierarchy();
         Place(i);
-        all.Encapsulate(p.bounds);
-        if (!p.eligible) {
+        if (gatherBounds) {
+            worldBounds_.Encapsulate(p.bounds);
+        }
+        bool changed = p.moved || settingsChanged || eligible != p.eligible || p.serial != p.steppedSerial;
+        p.moved = false;
+        p.eligible = eligible;
+        p.steppedSerial = p.serial;
+        p.querier = false;
+        if (!eligible) {
+            p.changed = changed;
             continue;
         }
-        p.layer = c.entity().layer();
-        p.isTrigger = c.isTrigger;
+        int layer = e.layer();
+        bool trigger = c->isTrigger;
+        Rigidbody* body = p.body;
         ResolveBody(p);
-        if (p.body != nullptr && settings_.MeetMask(p.layer) != 0) {
+        changed = changed || layer != p.layer || trigger != p.isTrigger || body != p.body;
+        p.changed = changed;
+        if (!changed) {
+            continue;
+        }
+        p.layer = layer;
+        p.isTrigger = trigger;
+        p.meetMask = settings_.MeetMask(layer);
+        Retag(i, layer >= 0 && layer < PhysicsSettings::LAYER_COUNT ? 1u << layer : 0u);
+        if (p.meetMask != 0) {
+            p.querier = true;
             queriers_.push_back(i);
         }
     }
-    worldBounds_ = all;
     syncedTransformChanges_ = world_.transformChanges();
     syncedStructure_ = structureRevision_;
 }
@@ -434,12 +480,11 @@ void PhysicsWorld::TestPair(uint32_t q, uint32_t j) {
     }
     o.mark = queryMark_;
     const Proxy& p = proxies_[q];
-    if (o.collider == nullptr || !o.eligible || !settings_.LayersMeet(p.layer, o.layer) ||
-        !(p.isTrigger || o.isTrigger) || o.body == p.body) {
+    if (!o.eligible || (p.meetMask & o.layerBit) == 0 || !(p.isTrigger || o.isTrigger) || o.body == p.body) {
         return;
     }
-    // Two colliders with bodies find each other twice; the lower slot keeps the pair.
-    if (o.body != nullptr && j < q) {
+    // Two colliders that both changed find each other twice; the lower slot keeps the pair.
+    if (o.querier && j < q) {
         return;
     }
     if (!p.bounds.Intersects(o.bounds) || !ColliderShape::Overlap(p.shape, o.shape)) {
@@ -452,9 +497,9 @@ template <class Visit> void PhysicsWorld::VisitCells(const CellRange& range, Vis
     for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
         for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
             for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
-                if (const std::vector<uint32_t>* items = grid_.Cell(x, y, z)) {
-                    for (uint32_t j : *items) {
-                        visit(j);
+                if (const std::vector<GridEntry>* items = grid_.Cell(x, y, z)) {
+                    for (const GridEntry& e : *items) {
+                        visit(e);
                     }
                 }
             }
@@ -464,6 +509,11 @@ template <class Visit> void PhysicsWorld::VisitCells(const CellRange& range, Vis
 
 void PhysicsWorld::FindOverlaps() {
     current_.clear();
+    for (const Overlap& o : previous_) {
+        if (!proxies_[o.a].changed && !proxies_[o.b].changed) {
+            current_.push_back(o);
+        }
+    }
     for (uint32_t q : queriers_) {
         ++queryMark_;
         const Proxy& p = proxies_[q];
@@ -473,8 +523,12 @@ void PhysicsWorld::FindOverlaps() {
             }
             continue;
         }
-        CellRange cells = p.cells;
-        VisitCells(cells, [&](uint32_t j) { TestPair(q, j); });
+        uint32_t wanted = p.meetMask;
+        VisitCells(p.cells, [&](const GridEntry& e) {
+            if ((e.tag & wanted) != 0) {
+                TestPair(q, e.item);
+            }
+        });
         for (size_t k = 0; k < oversized_.size(); ++k) {
             TestPair(q, oversized_[k]);
         }
@@ -637,9 +691,9 @@ bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, float radius, float m
             }
             int64_t guard = static_cast<int64_t>(span) + 8;
             for (; guard > 0; --guard) {
-                if (const std::vector<uint32_t>* items = grid_.Cell(cell[0], cell[1], cell[2])) {
-                    for (uint32_t j : *items) {
-                        test(j);
+                if (const std::vector<GridEntry>* items = grid_.Cell(cell[0], cell[1], cell[2])) {
+                    for (const GridEntry& e : *items) {
+                        test(e.item);
                     }
                 }
                 int k = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
@@ -656,7 +710,7 @@ bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, float radius, float m
             Bounds sweep = Bounds{Vector3::Min(a, b), Vector3::Max(a, b)}.Expanded(radius);
             CellRange cells = grid_.RangeOf(sweep);
             if (cells.count() <= MAX_CELLS_PER_QUERY) {
-                VisitCells(cells, test);
+                VisitCells(cells, [&](const GridEntry& e) { test(e.item); });
             } else {
                 for (uint32_t j = 0; j < proxies_.size(); ++j) {
                     test(j);
@@ -702,7 +756,7 @@ void PhysicsWorld::OverlapSphere(Vector3 center, float radius, int layerMask,
     }
     CellRange cells = grid_.RangeOf(box);
     if (cells.count() <= MAX_CELLS_PER_QUERY) {
-        VisitCells(cells, test);
+        VisitCells(cells, [&](const GridEntry& e) { test(e.item); });
     } else {
         for (uint32_t j = 0; j < proxies_.size(); ++j) {
             test(j);

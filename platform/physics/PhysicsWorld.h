@@ -5,8 +5,10 @@
 // Game code reaches it through the static helpers in Physics.h and LayerMask.h.
 //
 // A step: dynamic bodies move; colliders that moved are placed again in a sparse uniform grid;
-// each collider with a rigid body looks for partners in the cells it covers; pairs that
-// overlap now and did not in the previous step start contacts. A pair counts when both
+// every collider that changed since the previous step (moved, switched, re-layered, given or
+// robbed of a body) looks for partners in the cells it covers, while pairs of two unchanged
+// colliders keep the previous step's answer; pairs that overlap now and did not in the
+// previous step start contacts. A pair counts when both
 // colliders are enabled on active entities, their layers meet, at least one is a trigger, at
 // least one has a rigid body (on its entity or an ancestor) and the two do not share one.
 // New contacts are delivered ordered by the trigger's tree position, then the other's (when
@@ -17,7 +19,8 @@
 // other side.
 //
 // Casts see the scene as it stands at the call: whatever moved since the last step is placed
-// again first. A steady step allocates nothing.
+// again first. Memory is kept and reused, so once a scene has run a while its steps allocate
+// nothing.
 
 #include "platform/WorldSystem.h"
 #include "platform/physics/BroadPhaseGrid.h"
@@ -45,7 +48,10 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     const PhysicsSettings& settings() const { return settings_; }
-    void SetSettings(const PhysicsSettings& settings) { settings_ = settings; }
+    void SetSettings(const PhysicsSettings& settings) {
+        settings_ = settings;
+        ++settingsRevision_;
+    }
 
     void SimulatePhysics(World& world, float fixedDeltaTime) override;
     void EndOfFrame(World& world) override;
@@ -70,26 +76,37 @@ public:
 
 private:
     struct Proxy {
+        // Everything the per-step poll reads, in the first cache line.
         Collider* collider = nullptr;
-        // Identity in overlap records; renewed when the collider forgets its contacts.
-        uint32_t serial = 0;
-        uint32_t version = 0;
-        uint32_t shapeRevision = 0;
-        bool placed = false;
-        bool inGrid = false;
-        bool oversized = false;
-        int32_t oversizedIndex = -1;
-        CellRange cells;
-        ColliderShape shape;
-        Bounds bounds;
-        // Refreshed every step.
+        uint32_t mark = 0;
         bool eligible = false;
         bool isTrigger = false;
-        int layer = 0;
-        Rigidbody* body = nullptr;
+        // Changed since the previous step in anything a pair depends on, so it looks for
+        // partners again; pairs of two unchanged colliders keep the previous step's answer.
+        bool changed = true;
+        bool querier = false;
+        bool placed = false;
+        // Placed again since the last step (by the step itself or by a cast in between).
+        bool moved = true;
+        bool inGrid = false;
+        bool oversized = false;
+        int32_t layer = 0;
+        uint32_t meetMask = 0;
+        // Identity in overlap records; renewed when the collider forgets its contacts.
+        uint32_t serial = 0;
+        uint32_t steppedSerial = 0;
+        uint32_t version = 0;
+        uint32_t shapeRevision = 0;
         uint32_t bodyVersion = 0;
+        Rigidbody* body = nullptr;
         uint64_t bodyRevision = 0;
-        uint32_t mark = 0;
+
+        Bounds bounds;
+        int32_t oversizedIndex = -1;
+        // 1 << layer (0 for a layer out of range), as the grid holds it.
+        uint32_t layerBit = 1;
+        CellRange cells;
+        ColliderShape shape;
     };
     struct Overlap {
         uint64_t key;
@@ -115,6 +132,7 @@ private:
     void KeepLiveOverlaps();
 
     void Place(uint32_t index);
+    void Retag(uint32_t index, uint32_t tag);
     void RemoveFromBroadPhase(uint32_t index);
     void SyncForQuery();
     void ResolveBody(Proxy& proxy);
@@ -133,6 +151,7 @@ private:
     uint32_t nextSerial_ = 1;
     uint32_t queryMark_ = 0;
     Bounds worldBounds_;
+    uint32_t refreshCount_ = 0;
 
     std::vector<Rigidbody*> bodies_;
     std::vector<int32_t> freeBodies_;
@@ -143,6 +162,8 @@ private:
     std::vector<Overlap> current_;
     std::vector<Contact> newContacts_;
 
+    uint64_t settingsRevision_ = 1;
+    uint64_t steppedSettings_ = 0;
     uint64_t structureRevision_ = 1;
     uint64_t syncedStructure_ = 0;
     uint64_t syncedTransformChanges_ = ~0ull;

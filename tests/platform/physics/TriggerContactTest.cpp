@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "platform/physics/Physics.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,22 @@ TEST_F(TriggerContactTest, PairRules) {
         bool found = std::find(contacts.begin(), contacts.end(), heard) != contacts.end();
         EXPECT_EQ(found, c.contact) << c.name;
     }
+}
+
+TEST_F(TriggerContactTest, ALayerOutOfRangeMeetsNothing) {
+    Entity& wall = Make("wall", {0, 0, 0});
+    AddBox(wall, {2, 2, 2}, true);
+    Listen(wall);
+    Entity& odd = Make("odd", {0, 0, 0});
+    odd.SetLayer(40);
+    AddBox(odd, {3, 3, 3}, true); // larger, so a cast would meet it first
+    AddBody(odd);
+    Settle();
+    StepPhysics();
+    EXPECT_TRUE(contacts.empty());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -5}, Vector3::forward, hit, 10, LayerMask::EVERYTHING));
+    EXPECT_EQ(hit.entity.Get(), &wall);
 }
 
 TEST_F(TriggerContactTest, CollidersOfOneBodyNeverTouchEachOther) {
