@@ -178,7 +178,7 @@ void BM_BulletRays(benchmark::State& state) {
         Vector3 muzzle = level.craft->transform().position();
         for (Entity* bullet : level.bullets) {
             Vector3 to = bullet->transform().position() - muzzle;
-            hits += Physics::Raycast(Ray(muzzle, to), hit, to.magnitude(), mask) ? 1 : 0;
+            hits += Physics::Raycast(Ray{muzzle, to}, hit, to.magnitude(), mask) ? 1 : 0;
         }
     }
     benchmark::DoNotOptimize(hits);

@@ -1,10 +1,12 @@
 #include "platform/StandardSystems.h"
 
 #include "platform/World.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/physics/PhysicsWorld.h"
-
-#include <memory>
+#include "platform/ui/EventSystem.h"
 
 void InstallStandardSystems(World& world) {
+    world.AddSystem(std::make_unique<EventSystem>());
     world.AddSystem(std::make_unique<PhysicsWorld>(world));
+    world.AddSystem(std::make_unique<AudioSystem>());
 }

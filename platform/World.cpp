@@ -433,18 +433,6 @@ bool World::LoadScene(int buildIndex) {
     return LoadSceneNow(buildIndex);
 }
 
-void World::UnloadScene() {
-    for (auto& system : systems_) {
-        system->SceneUnloading(*this);
-    }
-    for (Transform* root : std::vector<Transform*>(roots_)) {
-        if (!root->entity().keepAcrossLoads_) {
-            MarkEntityDestroyed(root->entity());
-        }
-    }
-    FlushDestroyed();
-}
-
 bool World::LoadSceneNow(int buildIndex) {
     std::string name = content_->SceneNameAt(buildIndex);
     std::vector<Transform*> oldRoots = roots_;

@@ -206,7 +206,6 @@ private:
     void MarkComponentDestroyed(Component& c);
     void DeleteEntity(Entity& e);
     bool LoadSceneNow(int buildIndex);
-    void UnloadScene();
 
     Entity& AddEntity(std::unique_ptr<Entity> entity, Transform* parent);
     void DetachFromParent(Transform& t);

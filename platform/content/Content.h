@@ -5,6 +5,9 @@
 // content/levels/level-3.json); an absolute path or one that climbs out of the root is refused.
 //
 // Building never runs component hooks: the World runs creation on what was built.
+// Nothing here throws: every fault is returned as "<file or resource path>: <JSON pointer>:
+// <message>", all faults of a file together, and a load with a fault is refused as a whole.
+// The JSON forms of scene, template and data files are described in Template.h.
 
 #include <filesystem>
 #include <functional>
@@ -20,6 +23,7 @@ class Entity;
 class Template;
 class Transform;
 class World;
+struct TypeInfo;
 
 class Content {
 public:
@@ -27,10 +31,6 @@ public:
     ~Content();
 
     const std::filesystem::path& root() const { return root_; }
-
-    // Turns an entity's "layer" name into a physics layer index (nullopt: no such layer). The
-    // physics installs it when the World is made, from content/physics.json.
-    std::function<std::optional<int>(std::string_view)> layerResolver;
 
     // Scenes by build index, from scenes/index.json ({"scenes": ["game", ...]}).
     int SceneCount();
@@ -56,8 +56,22 @@ public:
     // placement. Null with the faults in `errors`.
     Entity* BuildTemplate(World& world, const Template& source, Transform* parent, std::vector<std::string>& errors);
     // Builds a copy of a live entity's subtree under `parent`, described fields copied and
-    // references into the subtree remapped.
+    // references into the subtree remapped. Under a parent the copy takes the source's local
+    // placement; as a root, the source's world placement. Component types that never
+    // registered are left out (said once per type on the log).
     Entity* BuildCopy(World& world, const Entity& source, Transform* parent);
+
+    // Layer names in entity files ("layer": "Player") are resolved through this function, which
+    // the physics installs from its layer list. Without one only "Default" (0) resolves; numbers
+    // always do.
+    void SetLayerResolver(std::function<std::optional<int>(std::string_view)> resolver);
+    std::optional<int> ResolveLayer(std::string_view name) const;
+
+    // Parses every .json under the root and reports every fault: the scene list and the scenes
+    // it names; data assets (any file whose top level has "type"); every other file in a folder
+    // as a scene or template, built once into a scratch world so field values, references and
+    // validation are checked too; files directly in the root (project settings) for syntax only.
+    bool CheckAll(std::vector<std::string>& errors);
 
     // Any asset by type and path (data assets and registered asset loaders); cached; null with
     // the reason in `error`.
@@ -72,7 +86,23 @@ public:
     }
 
 private:
+    friend class TemplateParser;
+
     void ReportLoadFailure(const std::string& path, const std::string& error);
+    // LoadTemplate that also hands out the partial tree of a file with faults.
+    std::shared_ptr<const Template> LoadTemplate(std::string_view path, std::vector<std::string>& errors,
+                                                 std::shared_ptr<const Template>& partial);
+    // Loads and builds a file only to collect its faults; with a partial tree too, so one pass
+    // names the faults of field values as well as those found while parsing.
+    void CheckBuild(World& world, const std::string& path, std::vector<std::string>& faults);
+    // True when `path` is being parsed (a nested template naming it closes a cycle); `chain`
+    // spells the cycle out.
+    bool IsLoadingTemplate(const std::string& path, std::string& chain) const;
+    std::shared_ptr<const void> LoadDataAsset(const TypeInfo& type, const std::string& path,
+                                              std::vector<std::string>& faults);
+    // The names in scenes/index.json, with its faults.
+    std::vector<std::string> ParseSceneList(std::vector<std::string>& faults) const;
+    const std::vector<std::string>& Scenes();
 
     std::filesystem::path root_;
     struct Cache;

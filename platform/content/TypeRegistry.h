@@ -63,6 +63,9 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     // Components: a fresh instance with construction values.
     std::function<std::unique_ptr<Component>()> createComponent;
+    // Components: true when `component` is of this type or derives from it, so "@Path:Base"
+    // finds a derived component.
+    std::function<bool(const Component& component)> isInstance;
     // Data assets: a fresh instance, type-erased.
     std::function<std::shared_ptr<void>()> createAsset;
     uint8_t hookMask = 0;
@@ -81,8 +84,9 @@ public:
     virtual void Error(const std::string& message) = 0;
     // Resolves "@Path" or "@Path:Type" once the whole file is built. `assign` gets the entity and,
     // when a type was named, the component of that registered type (null if absent: the loader
-    // reports it). It returns false when the target does not fit the field's type.
-    virtual void DeferReference(const std::string& reference,
+    // reports it). It returns false when the target does not fit the field's type, which is
+    // `expected` (named in the fault).
+    virtual void DeferReference(const std::string& reference, std::type_index expected,
                                 std::function<bool(Entity& entity, Component* component)> assign) = 0;
     // Loads an asset of the given type by resource path; null (and a fault) when missing.
     virtual std::shared_ptr<const void> LoadAsset(std::type_index type, const std::string& path) = 0;
@@ -203,6 +207,9 @@ public:
     const std::function<std::shared_ptr<const void>(class Content&, const std::string&, std::string&)>*
     FindAssetLoader(std::type_index type) const;
     std::vector<const TypeInfo*> Components() const;
+    // A readable name for faults: "an entity", "a transform", a registered component name, or
+    // the C++ type name.
+    std::string DescribeType(std::type_index type) const;
 
 private:
     std::vector<std::unique_ptr<TypeInfo>> components_;
@@ -219,6 +226,7 @@ template <class T> struct ComponentRegistration {
         TypeInfo& info = TypeRegistry::Instance().AddComponent(name, std::type_index(typeid(T)));
         info.hookMask = Component::HookMaskOf<T>();
         info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+        info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
         if constexpr (SelfValidating<T>) {
             info.validate = [](const void* object, std::string& error) {
                 return static_cast<const T*>(object)->ValidateData(error);
@@ -262,6 +270,11 @@ template <class A> struct AssetRegistration {
 template <class T> const TypeInfo& RecordTypeOf() {
     static const TypeInfo* info = [] {
         TypeInfo& created = TypeRegistry::Instance().AddRecord(std::type_index(typeid(T)));
+        if constexpr (SelfValidating<T>) {
+            created.validate = [](const void* object, std::string& error) {
+                return static_cast<const T*>(object)->ValidateData(error);
+            };
+        }
         TypeBuilder<T> builder(created);
         T::Describe(builder);
         return &created;
@@ -283,11 +296,12 @@ template <class F> void ReadField(const Json& v, F& out, LoadContext& ctx) {
         std::string reference;
         if (FieldReaders::ReadReference(v, reference, ctx) && !reference.empty()) {
             F* slot = &out;
-            ctx.DeferReference(reference, [slot](Entity& entity, Component* component) {
-                Target* target = detail::CastReferenceTarget<Target>(entity, component);
-                *slot = F(target);
-                return target != nullptr;
-            });
+            ctx.DeferReference(reference, std::type_index(typeid(Target)),
+                               [slot](Entity& entity, Component* component) {
+                                   Target* target = detail::CastReferenceTarget<Target>(entity, component);
+                                   *slot = F(target);
+                                   return target != nullptr;
+                               });
         } else {
             out = F();
         }

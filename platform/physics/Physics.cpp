@@ -24,7 +24,7 @@ bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) 
 }
 
 bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
-    return Raycast(Ray(origin, direction), hit, maxDistance, layerMask);
+    return Raycast(Ray{origin, direction}, hit, maxDistance, layerMask);
 }
 
 bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,

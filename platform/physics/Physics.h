@@ -2,16 +2,16 @@
 // Casts and overlap queries against the current World's colliders, for game code:
 //
 //   RaycastHit hit;
-//   if (Physics::Raycast(Ray(origin, forward), hit, 15.0f, LayerMask::GetMask({"PlayerDetector"}))) { ... }
+//   if (Physics::Raycast(Ray{origin, forward}, hit, 15.0f, LayerMask::GetMask({"PlayerDetector"}))) { ... }
 //
 // Casts return the nearest hit within maxDistance on the layers of the mask, triggers included;
 // they skip disabled colliders and inactive entities and report a collider they start inside
 // at distance 0. The hit record is emptied first, so a miss leaves it empty. Without a World
 // every query misses.
 
+#include "core/Ray.h"
 #include "core/Vector3.h"
 #include "platform/physics/LayerMask.h"
-#include "platform/physics/Ray.h"
 #include "platform/physics/RaycastHit.h"
 
 #include <limits>

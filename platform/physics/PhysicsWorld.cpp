@@ -131,7 +131,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), grid_(GRID_CELL_SIZE),
             Log::Error("physics: using the default layers and matrix");
         }
     }
-    world.content().layerResolver = [this](std::string_view name) { return settings_.LayerIndex(name); };
+    world.content().SetLayerResolver([this](std::string_view name) { return settings_.LayerIndex(name); });
     proxies_.reserve(512);
     queriers_.reserve(128);
     previous_.reserve(128);
@@ -141,7 +141,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), grid_(GRID_CELL_SIZE),
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    world_.content().layerResolver = nullptr;
+    world_.content().SetLayerResolver(nullptr);
     for (Proxy& p : proxies_) {
         if (p.collider != nullptr) {
             p.collider->physics_ = nullptr;
@@ -604,7 +604,7 @@ void PhysicsWorld::KeepLiveOverlaps() {
 // Casts
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
-    return Cast(ray.origin, ray.direction, 0.0f, maxDistance, layerMask, hit);
+    return Cast(ray.origin, ray.direction.normalized(), 0.0f, maxDistance, layerMask, hit);
 }
 
 bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,

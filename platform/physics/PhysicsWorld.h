@@ -22,11 +22,11 @@
 // again first. Memory is kept and reused, so once a scene has run a while its steps allocate
 // nothing.
 
+#include "core/Ray.h"
 #include "platform/WorldSystem.h"
 #include "platform/physics/BroadPhaseGrid.h"
 #include "platform/physics/ColliderShape.h"
 #include "platform/physics/PhysicsSettings.h"
-#include "platform/physics/Ray.h"
 #include "platform/physics/RaycastHit.h"
 
 #include <cstdint>

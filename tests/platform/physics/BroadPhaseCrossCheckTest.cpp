@@ -172,7 +172,7 @@ TEST_F(BroadPhaseCrossCheck, CastsMatchTryingEveryCollider) {
         }
         RaycastHit hit;
         bool found = radius > 0 ? Physics::SphereCast(origin, radius, dir, hit, length, mask)
-                                : Physics::Raycast(Ray(origin, dir), hit, length, mask);
+                                : Physics::Raycast(Ray{origin, dir}, hit, length, mask);
         ASSERT_EQ(found, best != Physics::INFINITE_DISTANCE) << "round " << round;
         if (found) {
             EXPECT_NEAR(hit.distance, best, 1e-4f) << "round " << round;

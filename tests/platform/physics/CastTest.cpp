@@ -21,7 +21,7 @@ protected:
 
 TEST_F(CastTest, RaycastFindsTheNearestHitWithItsDetails) {
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast(Ray({0.5f, 0, 0}, Vector3::forward), hit));
+    ASSERT_TRUE(Physics::Raycast(Ray{{0.5f, 0, 0}, Vector3::forward}, hit));
     EXPECT_EQ(hit.collider.Get(), near_);
     EXPECT_EQ(hit.entity.Get(), &near_->entity());
     EXPECT_EQ(hit.transform(), &near_->transform());

@@ -113,8 +113,8 @@ TEST(LayerMaskTest, NamesAndMasksFromTheCurrentWorld) {
     EXPECT_EQ(LayerMask::GetMask({"Player", "Plyer"}), 1 << 8);
     EXPECT_TRUE(log.Contains("no physics layer named \"Plyer\""));
     EXPECT_EQ(LayerMask::NameToLayer("Plyer"), -1);
-    EXPECT_EQ(world.content().layerResolver("Door"), 12) << "the content loader resolves layer names";
-    EXPECT_EQ(world.content().layerResolver("Plyer"), std::nullopt);
+    EXPECT_EQ(world.content().ResolveLayer("Door"), 12) << "the content loader resolves layer names";
+    EXPECT_EQ(world.content().ResolveLayer("Plyer"), std::nullopt);
 }
 
 TEST(LayerMaskTest, ABrokenFileIsReportedAndTheDefaultsUsed) {

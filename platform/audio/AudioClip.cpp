@@ -1,0 +1,126 @@
+#include "platform/audio/AudioClip.h"
+
+#include "platform/content/Content.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+AssetRegistration<AudioClip> registration;
+
+constexpr uint16_t FORMAT_PCM = 1;
+constexpr uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
+
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+} // namespace
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<int16_t> samples)
+    : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate), samples_(std::move(samples)) {}
+
+std::shared_ptr<const AudioClip> AudioClip::ParseWav(const uint8_t* bytes, size_t size, std::string name,
+                                                     std::string& error) {
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+        error = "not a WAV file (no RIFF/WAVE header)";
+        return nullptr;
+    }
+    bool haveFormat = false;
+    uint16_t channels = 0;
+    uint16_t bits = 0;
+    uint32_t rate = 0;
+    uint16_t blockAlign = 0;
+    size_t at = 12;
+    while (at + 8 <= size) {
+        const uint8_t* chunk = bytes + at;
+        uint32_t length = U32(chunk + 4);
+        const uint8_t* body = chunk + 8;
+        size_t available = size - at - 8;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < 16 || length > available) {
+                error = "damaged format chunk";
+                return nullptr;
+            }
+            uint16_t format = U16(body);
+            channels = U16(body + 2);
+            rate = U32(body + 4);
+            blockAlign = U16(body + 12);
+            bits = U16(body + 14);
+            if (format == FORMAT_EXTENSIBLE && length >= 26) {
+                format = U16(body + 24); // the first two bytes of the sub-format GUID
+            }
+            if (format != FORMAT_PCM) {
+                error = "unsupported sample format " + std::to_string(format) + " (only PCM is read)";
+                return nullptr;
+            }
+            if (channels != 1 && channels != 2) {
+                error = std::to_string(channels) + " channels (only mono and stereo are read)";
+                return nullptr;
+            }
+            if (bits != 8 && bits != 16) {
+                error = std::to_string(bits) + " bits per sample (only 8 and 16 are read)";
+                return nullptr;
+            }
+            if (rate == 0 || blockAlign != channels * bits / 8) {
+                error = "inconsistent format chunk";
+                return nullptr;
+            }
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat) {
+                error = "sample data before the format chunk";
+                return nullptr;
+            }
+            if (length > available) {
+                error = "truncated sample data (" + std::to_string(available) + " of " +
+                        std::to_string(length) + " bytes)";
+                return nullptr;
+            }
+            size_t count = length / (bits / 8);
+            count -= count % channels;
+            std::vector<int16_t> samples(count);
+            for (size_t i = 0; i < count; ++i) {
+                samples[i] = bits == 8 ? static_cast<int16_t>((static_cast<int>(body[i]) - 128) * 256)
+                                       : static_cast<int16_t>(U16(body + i * 2));
+            }
+            return std::make_shared<const AudioClip>(std::move(name), channels, static_cast<int>(rate),
+                                                     std::move(samples));
+        }
+        // Chunks are padded to an even length.
+        at += 8 + static_cast<size_t>(length) + (length & 1u);
+    }
+    error = haveFormat ? "no sample data" : "no format chunk";
+    return nullptr;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, std::string name,
+                                                    std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string reason;
+    auto clip = ParseWav(bytes.data(), bytes.size(), std::move(name), reason);
+    if (!clip) {
+        error = file.string() + ": " + reason;
+    }
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> AssetLoader<AudioClip>::Load(Content& content, const std::string& path,
+                                                              std::string& error) {
+    std::filesystem::path file;
+    if (!content.Resolve(path, ".wav", file, error)) {
+        return nullptr;
+    }
+    return AudioClip::LoadWav(file, path, error);
+}

@@ -1,0 +1,197 @@
+#include "platform/content/TreeBuilder.h"
+
+#include "platform/Entity.h"
+#include "platform/World.h"
+
+#include <exception>
+#include <nlohmann/json.hpp>
+
+TreeBuilder::TreeBuilder(Content& content, World& world, const Template& source,
+                         std::vector<std::string>& faults)
+    : ContentReader(content, faults), world_(world), source_(source) {}
+
+bool TreeBuilder::Build(Transform* parent, std::vector<Entity*>& roots) {
+    if (!Run(parent, true)) {
+        return false;
+    }
+    roots.insert(roots.end(), roots_.begin(), roots_.end());
+    return true;
+}
+
+bool TreeBuilder::Check() {
+    return Run(nullptr, false);
+}
+
+bool TreeBuilder::Run(Transform* parent, bool keep) {
+    World::BuildScope building(world_);
+    size_t before = faultCount();
+    built_.assign(static_cast<size_t>(source_.nodeCount()), nullptr);
+    try {
+        for (int root : source_.roots()) {
+            BuildNode(root, parent, true);
+        }
+        // A partial tree may lack what its references point at, and what validation looks at.
+        if (source_.complete()) {
+            ResolveReferences();
+            ValidateComponents();
+        }
+    } catch (const std::exception& e) {
+        SetLocation(source_.files().front(), "");
+        Error(std::string("internal error while building: ") + e.what());
+    }
+    bool clean = faultCount() == before;
+    if (!clean || !keep) {
+        for (Entity* root : roots_) {
+            world_.DiscardUnbuilt(*root);
+        }
+        roots_.clear();
+    }
+    return clean;
+}
+
+void TreeBuilder::BuildNode(int index, Transform* parent, bool isRoot) {
+    const TemplateNode& node = source_.node(index);
+    Entity& entity = world_.CreateEntity(node.name, parent != nullptr ? &parent->entity() : nullptr);
+    // Recorded at once so a build that stops half-way still discards this tree.
+    if (isRoot) {
+        roots_.push_back(&entity);
+    }
+    built_[static_cast<size_t>(index)] = &entity;
+    entity.SetTag(node.tag);
+    entity.SetLayer(node.layer);
+    if (!node.active) {
+        entity.SetActive(false);
+    }
+    Transform& t = entity.transform();
+    t.SetLocalPosition(node.position);
+    t.SetLocalRotation(node.rotation);
+    t.SetLocalScale(node.scale);
+
+    for (const TemplateComponent& spec : node.components) {
+        Component& component = entity.AddComponent(spec.type->createComponent());
+        if (!spec.enabled) {
+            component.SetEnabled(false);
+        }
+        currentComponent_ = components_.size();
+        size_t faultsBefore = faultCount();
+        // Field codecs cast to the registered type, which is the object's most derived type.
+        void* object = dynamic_cast<void*>(&component);
+        for (const TemplateField& field : spec.fields) {
+            SetLocation(source_.files()[static_cast<size_t>(field.file)], field.pointer);
+            currentScope_ = field.scope;
+            field.info->read(object, *field.value, *this);
+        }
+        components_.push_back({&component, &spec, faultCount() == faultsBefore});
+    }
+    for (int child : node.children) {
+        BuildNode(child, &t, false);
+    }
+}
+
+void TreeBuilder::DeferReference(const std::string& reference, std::type_index expected,
+                                 std::function<bool(Entity&, Component*)> assign) {
+    deferred_.push_back(
+        {reference, expected, std::move(assign), file(), pointer(), currentScope_, currentComponent_});
+}
+
+void TreeBuilder::ResolveReferences() {
+    for (const Deferred& d : deferred_) {
+        size_t before = faultCount();
+        Resolve(d);
+        if (faultCount() != before) {
+            components_[d.component].clean = false;
+        }
+    }
+}
+
+void TreeBuilder::Resolve(const Deferred& d) {
+    SetLocation(d.file, d.pointer);
+    std::string_view body = std::string_view(d.reference).substr(1);
+    std::string_view path = body;
+    std::string_view typeName;
+    size_t colon = body.rfind(':');
+    if (colon != std::string_view::npos) {
+        path = body.substr(0, colon);
+        typeName = body.substr(colon + 1);
+        if (typeName.empty()) {
+            Error("reference \"" + d.reference + "\" names no type after ':'");
+            return;
+        }
+    }
+    if (d.scope < 0 && path.empty()) {
+        Error("reference \"" + d.reference +
+              "\" names no entity: in a scene file a path starts with a root's name");
+        return;
+    }
+    Entity* entity = FindEntity(d.scope, path);
+    if (entity == nullptr) {
+        Error("dangling reference \"" + d.reference + "\": no entity \"" + std::string(path) + "\" " +
+              (d.scope < 0 ? "among the roots of this scene" : "below the root of this file"));
+        return;
+    }
+    Component* component = nullptr;
+    if (!typeName.empty()) {
+        const TypeInfo* type = TypeRegistry::Instance().FindComponent(typeName);
+        if (type == nullptr) {
+            Error("unknown component type \"" + std::string(typeName) + "\" in reference \"" + d.reference +
+                  "\"");
+            return;
+        }
+        for (const auto& c : entity->components()) {
+            bool match = type->isInstance ? type->isInstance(*c) : std::type_index(typeid(*c)) == type->type;
+            if (match) {
+                component = c.get();
+                break;
+            }
+        }
+        if (component == nullptr) {
+            Error("dangling reference \"" + d.reference + "\": \"" + entity->name() + "\" has no " +
+                  std::string(typeName) + " component");
+            return;
+        }
+    }
+    if (!d.assign(*entity, component)) {
+        std::string needed = TypeRegistry::Instance().DescribeType(d.expected);
+        if (component != nullptr) {
+            Error("wrong reference type: \"" + d.reference + "\" is not a " + needed);
+        } else {
+            Error("wrong reference type: \"" + d.reference + "\" has no " + needed + " component");
+        }
+    }
+}
+
+Entity* TreeBuilder::FindEntity(int scope, std::string_view path) const {
+    Entity* base = nullptr;
+    if (scope >= 0) {
+        base = built_[static_cast<size_t>(scope)];
+    } else {
+        size_t slash = path.find('/');
+        std::string_view rootName = path.substr(0, slash);
+        for (Entity* root : roots_) {
+            if (root->name() == rootName) {
+                base = root;
+                break;
+            }
+        }
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    if (base == nullptr || path.empty()) {
+        return base;
+    }
+    Transform* found = base->transform().Find(path);
+    return found != nullptr ? &found->entity() : nullptr;
+}
+
+void TreeBuilder::ValidateComponents() {
+    for (const Built& b : components_) {
+        const TypeInfo& type = *b.spec->type;
+        if (!type.validate || !b.clean) {
+            continue;
+        }
+        std::string error;
+        if (!type.validate(dynamic_cast<const void*>(b.component), error)) {
+            SetLocation(source_.files()[static_cast<size_t>(b.spec->file)], b.spec->pointer);
+            Error(type.name + ": " + (error.empty() ? std::string("invalid values") : error));
+        }
+    }
+}

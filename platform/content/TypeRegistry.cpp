@@ -1,0 +1,142 @@
+#include "platform/content/TypeRegistry.h"
+
+#include "platform/Log.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+
+namespace {
+
+// Records have no registered name; faults name them by their C++ type.
+std::string ReadableTypeName(std::type_index type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
+    std::free(demangled);
+    return name;
+}
+
+const TypeInfo* FindByName(const std::vector<std::unique_ptr<TypeInfo>>& list, std::string_view name) {
+    for (const auto& info : list) {
+        if (info->name == name) {
+            return info.get();
+        }
+    }
+    return nullptr;
+}
+
+const TypeInfo* FindByType(const std::vector<std::unique_ptr<TypeInfo>>& list, std::type_index type) {
+    for (const auto& info : list) {
+        if (info->type == type) {
+            return info.get();
+        }
+    }
+    return nullptr;
+}
+
+// Registration runs during static initialisation, once per type. A second registration of the
+// same C++ type reuses its entry; a name taken by another type is a programming error that
+// would make scene files ambiguous, so it is reported and the first type keeps the name.
+TypeInfo& Add(std::vector<std::unique_ptr<TypeInfo>>& list, std::string name, std::type_index type,
+              const char* kind) {
+    if (const TypeInfo* same = FindByType(list, type)) {
+        return const_cast<TypeInfo&>(*same);
+    }
+    if (!name.empty() && FindByName(list, name) != nullptr) {
+        Log::Error(std::string(kind) + " type name \"" + name +
+                   "\" is registered twice; the second is ignored");
+    }
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = type;
+    list.push_back(std::move(info));
+    return *list.back();
+}
+
+} // namespace
+
+const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
+    for (const FieldInfo& f : fields) {
+        if (f.name == fieldName) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+TypeRegistry& TypeRegistry::Instance() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeInfo& TypeRegistry::AddComponent(std::string name, std::type_index type) {
+    return Add(components_, std::move(name), type, "component");
+}
+
+TypeInfo& TypeRegistry::AddDataAsset(std::string name, std::type_index type) {
+    return Add(dataAssets_, std::move(name), type, "data asset");
+}
+
+TypeInfo& TypeRegistry::AddRecord(std::type_index type) {
+    return Add(records_, ReadableTypeName(type), type, "record");
+}
+
+void TypeRegistry::AddAssetLoader(
+    std::type_index type,
+    std::function<std::shared_ptr<const void>(class Content&, const std::string&, std::string&)> loader) {
+    for (auto& [existing, function] : assetLoaders_) {
+        if (existing == type) {
+            function = std::move(loader);
+            return;
+        }
+    }
+    assetLoaders_.emplace_back(type, std::move(loader));
+}
+
+const TypeInfo* TypeRegistry::FindComponent(std::string_view name) const {
+    return FindByName(components_, name);
+}
+const TypeInfo* TypeRegistry::FindComponent(std::type_index type) const {
+    return FindByType(components_, type);
+}
+const TypeInfo* TypeRegistry::FindDataAsset(std::string_view name) const {
+    return FindByName(dataAssets_, name);
+}
+const TypeInfo* TypeRegistry::FindDataAsset(std::type_index type) const {
+    return FindByType(dataAssets_, type);
+}
+const TypeInfo* TypeRegistry::FindRecord(std::type_index type) const {
+    return FindByType(records_, type);
+}
+
+const std::function<std::shared_ptr<const void>(class Content&, const std::string&, std::string&)>*
+TypeRegistry::FindAssetLoader(std::type_index type) const {
+    for (const auto& [existing, function] : assetLoaders_) {
+        if (existing == type) {
+            return &function;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::Components() const {
+    std::vector<const TypeInfo*> out;
+    out.reserve(components_.size());
+    for (const auto& info : components_) {
+        out.push_back(info.get());
+    }
+    return out;
+}
+
+std::string TypeRegistry::DescribeType(std::type_index type) const {
+    if (type == std::type_index(typeid(Entity))) {
+        return "an entity";
+    }
+    if (type == std::type_index(typeid(Transform))) {
+        return "a transform";
+    }
+    if (const TypeInfo* info = FindComponent(type)) {
+        return info->name;
+    }
+    return ReadableTypeName(type);
+}

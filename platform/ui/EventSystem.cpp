@@ -1,0 +1,176 @@
+#include "platform/ui/EventSystem.h"
+
+#include "platform/Entity.h"
+#include "platform/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/IPointerClickHandler.h"
+#include "platform/ui/IPointerDownHandler.h"
+#include "platform/ui/IPointerUpHandler.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class I> bool HasHandler(const Entity& e) {
+    for (const auto& c : e.components()) {
+        if (dynamic_cast<I*>(c.get()) != nullptr && c->isActiveAndEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The nearest entity, from `start` up through its ancestors, with an active handler of kind I.
+template <class I> Entity* FindHandler(Entity* start) {
+    for (Transform* t = start != nullptr ? &start->transform() : nullptr; t != nullptr; t = t->parent()) {
+        if (HasHandler<I>(t->entity())) {
+            return &t->entity();
+        }
+    }
+    return nullptr;
+}
+
+template <class I, class F> void Execute(Entity* target, F&& call) {
+    if (target == nullptr || !target->activeInHierarchy()) {
+        return;
+    }
+    // By index, re-checking the size: a handler may add components to its own entity.
+    const auto& components = target->components();
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (auto* handler = dynamic_cast<I*>(c); handler != nullptr && c->isActiveAndEnabled()) {
+            call(*handler);
+        }
+    }
+}
+
+// Pre-order walk; the last hit found is the topmost.
+void RaycastTree(const Entity& e, bool underCanvas, Vector2 screen, Graphic*& best) {
+    if (e.destroyed() || !e.activeInHierarchy()) {
+        return;
+    }
+    bool blocked = false;
+    for (const auto& c : e.components()) {
+        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+            if (group->enabled() && !group->blocksRaycasts()) {
+                blocked = true;
+            }
+        } else if (!underCanvas && dynamic_cast<const Canvas*>(c.get()) != nullptr && c->enabled()) {
+            underCanvas = true;
+        }
+    }
+    if (blocked) {
+        return; // nothing under a non-blocking group takes the pointer
+    }
+    if (underCanvas) {
+        for (const auto& c : e.components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (g != nullptr && g->IsAlive() && g->enabled() && g->raycastTarget() && g->HitTest(screen)) {
+                best = g;
+            }
+        }
+    }
+    for (const Transform* child : e.transform().children()) {
+        RaycastTree(child->entity(), underCanvas, screen, best);
+    }
+}
+
+} // namespace
+
+EventSystem::EventSystem() : pointer_(std::make_unique<PointerEventData>()) {
+    pending_.reserve(16);
+}
+
+void EventSystem::AddCanvas(Canvas& canvas) {
+    canvases_.emplace_back(&canvas);
+}
+
+void EventSystem::RemoveCanvas(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
+}
+
+void EventSystem::MoveTo(Vector2 position) {
+    pointer_->delta = position - cursor_;
+    pointer_->position = position;
+    cursor_ = position;
+}
+
+void EventSystem::ReadInput(World& world) {
+    for (const Ref<Canvas>& c : canvases_) {
+        if (Canvas* canvas = c.Get()) {
+            canvas->Refresh();
+        }
+    }
+    world.Pointer().Drain([&](const PointerEvent& e) { pending_.push_back(e); });
+    // The record jumps to the newest position now; delivery walks the events again from here.
+    const Vector2 frameStart = pointer_->position;
+    for (const PointerEvent& e : pending_) {
+        MoveTo(e.position);
+    }
+    cursor_ = frameStart;
+}
+
+void EventSystem::DeliverPointer(World& world) {
+    // Delivery may queue further events (a handler pressing for the player); they wait for the
+    // next frame like every other device event.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        Deliver(world, pending_[i]);
+    }
+    pending_.clear();
+    cursor_ = pointer_->position;
+}
+
+Graphic* EventSystem::Raycast(World& world, Vector2 screen) const {
+    Graphic* best = nullptr;
+    for (const Transform* root : world.roots()) {
+        RaycastTree(root->entity(), false, screen, best);
+    }
+    return best;
+}
+
+void EventSystem::Deliver(World& world, const PointerEvent& e) {
+    PointerEventData& p = *pointer_;
+    switch (e.type) {
+    case PointerEventType::Move:
+        MoveTo(e.position);
+        return;
+    case PointerEventType::Down: {
+        MoveTo(e.position);
+        p.pressed = true;
+        p.pressPosition = e.position;
+        Graphic* hit = Raycast(world, e.position);
+        Entity* target = hit != nullptr ? &hit->entity() : nullptr;
+        p.pointerCurrentRaycast = target;
+        p.rawPointerPress = target;
+        Entity* down = FindHandler<IPointerDownHandler>(target);
+        Entity* click = FindHandler<IPointerClickHandler>(target);
+        upHandler_ = FindHandler<IPointerUpHandler>(target);
+        clickHandler_ = click;
+        p.pointerPress = down != nullptr ? down : (click != nullptr ? click : upHandler_.Get());
+        Execute<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(p); });
+        return;
+    }
+    case PointerEventType::Up: {
+        MoveTo(e.position);
+        p.pressed = false;
+        Graphic* hit = Raycast(world, e.position);
+        Entity* target = hit != nullptr ? &hit->entity() : nullptr;
+        p.pointerCurrentRaycast = target;
+        Entity* up = upHandler_.Get();
+        Entity* pressedClick = clickHandler_.Get();
+        upHandler_.Reset();
+        clickHandler_.Reset();
+        Execute<IPointerUpHandler>(up, [&](IPointerUpHandler& h) { h.OnPointerUp(p); });
+        // The up handler may have destroyed the pressed element; the Ref then reads empty.
+        if (pressedClick != nullptr && Object::IsLive(pressedClick->id()) &&
+            FindHandler<IPointerClickHandler>(target) == pressedClick) {
+            Execute<IPointerClickHandler>(pressedClick,
+                                          [&](IPointerClickHandler& h) { h.OnPointerClick(p); });
+        }
+        p.pointerPress.Reset();
+        return;
+    }
+    }
+}

@@ -1,0 +1,7 @@
+#include "platform/ui/NonDrawingGraphic.h"
+
+void NonDrawingGraphic::Describe(TypeBuilder<NonDrawingGraphic>& t) {
+    DescribeBase(t);
+}
+
+static ComponentRegistration<NonDrawingGraphic> registration("NonDrawingGraphic");

@@ -1,0 +1,272 @@
+#include "TempContent.h"
+#include "WorldFixture.h"
+#include "platform/Log.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/content/Content.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, static_cast<uint16_t>(v & 0xFFFF));
+    Put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(tag[i]));
+    }
+}
+
+struct WavSpec {
+    uint16_t format = 1;
+    uint16_t channels = 1;
+    uint32_t rate = 8000;
+    uint16_t bits = 16;
+    std::vector<uint8_t> data;
+    bool extensible = false;
+    bool extraChunk = false;
+    int32_t dataLengthBias = 0; // a data chunk claiming more bytes than the file has
+};
+
+std::vector<uint8_t> MakeWav(const WavSpec& s) {
+    std::vector<uint8_t> body;
+    PutTag(body, "WAVE");
+    if (s.extraChunk) {
+        PutTag(body, "LIST");
+        Put32(body, 3);
+        body.insert(body.end(), {'a', 'b', 'c', 0}); // odd length, padded
+    }
+    PutTag(body, "fmt ");
+    Put32(body, s.extensible ? 40 : 16);
+    Put16(body, s.extensible ? 0xFFFE : s.format);
+    Put16(body, s.channels);
+    Put32(body, s.rate);
+    Put32(body, s.rate * s.channels * s.bits / 8);
+    Put16(body, static_cast<uint16_t>(s.channels * s.bits / 8));
+    Put16(body, s.bits);
+    if (s.extensible) {
+        Put16(body, 22);
+        Put16(body, s.bits);
+        Put32(body, 0);
+        Put16(body, s.format);
+        body.insert(body.end(), 14, 0);
+    }
+    PutTag(body, "data");
+    Put32(body, static_cast<uint32_t>(static_cast<int32_t>(s.data.size()) + s.dataLengthBias));
+    body.insert(body.end(), s.data.begin(), s.data.end());
+    std::vector<uint8_t> file;
+    PutTag(file, "RIFF");
+    Put32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+std::shared_ptr<const AudioClip> Parse(const std::vector<uint8_t>& bytes, std::string& error) {
+    return AudioClip::ParseWav(bytes.data(), bytes.size(), "test", error);
+}
+
+TEST(AudioClipTest, ReadsPcmWavFiles) {
+    std::string error;
+    WavSpec stereo;
+    stereo.channels = 2;
+    stereo.rate = 22050;
+    stereo.extraChunk = true;
+    for (uint16_t v : {0x0001, 0xFFFF, 0x7FFF, 0x8000}) {
+        Put16(stereo.data, v);
+    }
+    auto clip = Parse(MakeWav(stereo), error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->sampleRate(), 22050);
+    EXPECT_EQ(clip->frames(), 2);
+    EXPECT_EQ(clip->samples(), (std::vector<int16_t>{1, -1, 32767, -32768}));
+    EXPECT_NEAR(clip->length(), 2.0f / 22050.0f, 1e-9f);
+
+    WavSpec bytes;
+    bytes.bits = 8;
+    bytes.extensible = true;
+    bytes.data = {0, 128, 255};
+    clip = Parse(MakeWav(bytes), error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->samples(), (std::vector<int16_t>{-32768, 0, 127 * 256})) << "8-bit samples are widened";
+}
+
+TEST(AudioClipTest, RefusesWhatItCannotPlay) {
+    struct Case {
+        const char* name;
+        WavSpec spec;
+        const char* mentions;
+    };
+    WavSpec floats;
+    floats.format = 3;
+    floats.bits = 32;
+    WavSpec surround;
+    surround.channels = 6;
+    WavSpec wide;
+    wide.bits = 24;
+    WavSpec cut;
+    cut.data = {1, 2, 3, 4};
+    cut.dataLengthBias = 100;
+    const Case cases[] = {
+        {"float samples", floats, "PCM"},
+        {"six channels", surround, "channels"},
+        {"24 bits", wide, "bits"},
+        {"truncated", cut, "truncated"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(MakeWav(c.spec), error)) << c.name;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.name << ": " << error;
+    }
+    std::string error;
+    std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'};
+    EXPECT_FALSE(Parse(text, error));
+    EXPECT_NE(error.find("not a WAV"), std::string::npos) << error;
+}
+
+TEST(AudioClipTest, ContentErrorsNameTheFile) {
+    TempContent files;
+    Content content(files.root());
+    WavSpec good;
+    good.data = {0, 0, 0, 0};
+    files.Write("sounds/coin.wav", MakeWav(good));
+    files.Write("sounds/broken.wav", std::string("RIFF....WAVEjunk"));
+    std::string error;
+    auto clip = std::static_pointer_cast<const AudioClip>(
+        content.LoadAsset(std::type_index(typeid(AudioClip)), "sounds/coin", error));
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->name(), "sounds/coin");
+    for (const char* path : {"sounds/broken", "sounds/absent"}) {
+        error.clear();
+        EXPECT_FALSE(content.LoadAsset(std::type_index(typeid(AudioClip)), path, error));
+        EXPECT_NE(error.find(std::string(path).substr(7) + ".wav"), std::string::npos) << error;
+    }
+}
+
+class AudioSourceTest : public ::testing::Test, public WorldTest {
+protected:
+    AudioSourceTest() {
+        WavSpec oneSecond;
+        oneSecond.rate = 100;
+        oneSecond.data.assign(200, 0);
+        std::string error;
+        clip = AudioClip::ParseWav(MakeWav(oneSecond).data(), MakeWav(oneSecond).size(), "click", error);
+    }
+
+    AudioSource& Source(const std::string& name, bool playOnCreate = false, bool loop = false) {
+        Entity& e = world.CreateEntity(name);
+        e.SetActive(false);
+        AudioSource& s = e.AddComponent<AudioSource>();
+        s.SetClip(clip);
+        s.SetPlayOnCreate(playOnCreate);
+        s.SetLoop(loop);
+        e.SetActive(true);
+        return s;
+    }
+
+    HeadlessAudioDevice& device() { return world.System<AudioSystem>().headless(); }
+
+    std::shared_ptr<const AudioClip> clip;
+};
+
+TEST_F(AudioSourceTest, PlaysAreRecordedWithTheirSettings) {
+    AudioSource& music = Source("music", true, true);
+    ASSERT_EQ(device().plays().size(), 1u) << "played on creation";
+    EXPECT_EQ(device().plays()[0].clip, "click");
+    EXPECT_TRUE(device().plays()[0].loop);
+
+    AudioSource& sfx = Source("sfx");
+    EXPECT_EQ(device().plays().size(), 1u);
+    sfx.SetVolume(0.4f);
+    sfx.SetPitch(1.5f);
+    sfx.Play();
+    ASSERT_EQ(device().plays().size(), 2u);
+    EXPECT_EQ(device().plays()[1].volume, 0.4f);
+    EXPECT_EQ(device().plays()[1].pitch, 1.5f);
+
+    // Muting reaches a sound already playing.
+    music.SetVolume(0.0f);
+    EXPECT_EQ(device().VolumeOf(music.voice()), 0.0f);
+    music.SetVolume(0.8f);
+    EXPECT_EQ(device().VolumeOf(music.voice()), 0.8f);
+    sfx.SetVolume(3.0f);
+    EXPECT_EQ(sfx.volume(), 1.0f) << "volume is kept to 0..1";
+}
+
+TEST_F(AudioSourceTest, SoundsEndWhenTheClipRunsOutInRealTime) {
+    AudioSource& once = Source("once");
+    AudioSource& loop = Source("loop", false, true);
+    AudioSource& fast = Source("fast");
+    fast.SetPitch(2.0f);
+    Time::SetTimeScale(0.25f);
+    for (AudioSource* s : {&once, &loop, &fast}) {
+        s->Play();
+    }
+    uint32_t onceVoice = once.voice();
+
+    world.StepSeconds(0.6f);
+    EXPECT_FALSE(fast.isPlaying()) << "twice the pitch, half the length";
+    EXPECT_TRUE(once.isPlaying()) << "the time scale does not slow sounds";
+    world.StepSeconds(0.5f);
+    EXPECT_FALSE(once.isPlaying());
+    EXPECT_FALSE(device().IsSounding(onceVoice));
+    EXPECT_TRUE(loop.isPlaying());
+    EXPECT_LT(loop.time(), 1.0f);
+
+    loop.Play();
+    EXPECT_EQ(loop.time(), 0.0f) << "Play restarts";
+    EXPECT_EQ(device().soundingCount(), 1) << "the restarted voice replaced the old one";
+}
+
+TEST_F(AudioSourceTest, InactiveSourcesAreSilent) {
+    AudioSource& s = Source("ambience", true, true);
+    uint32_t voice = s.voice();
+    s.entity().SetActive(false);
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_FALSE(device().IsSounding(voice));
+
+    LogCapture log;
+    s.Play();
+    EXPECT_EQ(device().plays().size(), 1u);
+    EXPECT_TRUE(log.Contains("ambience"));
+
+    s.entity().SetActive(true);
+    EXPECT_TRUE(s.isPlaying()) << "plays again when switched back on";
+    world.Destroy(s.entity());
+    world.Step();
+    EXPECT_EQ(device().soundingCount(), 0);
+}
+
+class CountingDevice : public AudioDevice {
+public:
+    uint32_t Play(std::shared_ptr<const AudioClip>, float, float, bool) override { return ++started; }
+    void SetVolume(uint32_t, float) override {}
+    void SetPitch(uint32_t, float) override {}
+    void SetLoop(uint32_t, bool) override {}
+    void Stop(uint32_t) override { ++stopped; }
+    uint32_t started = 0;
+    int stopped = 0;
+};
+
+TEST_F(AudioSourceTest, AFrontEndDeviceTakesOver) {
+    AudioSource& s = Source("music", true, true);
+    CountingDevice speaker;
+    world.System<AudioSystem>().SetDevice(&speaker);
+    EXPECT_FALSE(device().IsSounding(1)) << "the headless voice was stopped";
+    s.Play();
+    EXPECT_EQ(speaker.started, 1u);
+    world.System<AudioSystem>().SetDevice(nullptr);
+    EXPECT_EQ(speaker.stopped, 1);
+    EXPECT_FALSE(s.isPlaying());
+}
+
+} // namespace
