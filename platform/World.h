@@ -153,6 +153,9 @@ public:
 
     // --- Used by Entity, Transform and Component ---
     void MarkTreeChanged() { treeChanged_ = true; }
+    // Grows whenever some transform's world placement may have changed, so caches of world
+    // placements (the physics) can tell at a glance that nothing moved.
+    uint64_t transformChanges() const { return transformChanges_; }
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopRoutines(const Component& owner);
@@ -234,6 +237,7 @@ private:
     std::vector<std::pair<Entity*, bool>> activationStack_;
 
     bool treeChanged_ = true;
+    uint64_t transformChanges_ = 0;
     std::vector<Component*> frameList_;
     std::vector<Component*> afterFrameList_;
     std::vector<Component*> physicsList_;
