@@ -319,6 +319,9 @@ void World::TickDelayedDestroys() {
 }
 
 void World::FlushDestroyed() {
+    if (destroyedEntities_.empty() && destroyedComponents_.empty()) {
+        return;
+    }
     // OnDestroy may destroy more; keep going until nothing new is marked.
     while (!destroyedEntities_.empty() || !destroyedComponents_.empty()) {
         std::vector<Component*> components;

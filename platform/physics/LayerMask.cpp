@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/content/Content.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace {
@@ -52,4 +53,26 @@ std::string LayerMask::LayerToName(int layer) {
 int LayerMask::DefaultRaycastLayers() {
     std::optional<int> ignored = CurrentSettings().LayerIndex("IgnoreRaycast");
     return ignored ? static_cast<int>(~(1u << *ignored)) : EVERYTHING;
+}
+
+void FieldCodec<LayerMask>::Read(const Json& v, LayerMask& out, LoadContext& ctx) {
+    if (!FieldReaders::IsArray(v)) {
+        int mask = out.value;
+        FieldReaders::Read(v, mask, ctx);
+        out = mask;
+        return;
+    }
+    int mask = 0;
+    World* world = World::Current();
+    ctx.ForEachElement(v, [&](const Json& element) {
+        std::string name;
+        FieldReaders::Read(element, name, ctx);
+        std::optional<int> layer = world != nullptr ? world->content().ResolveLayer(name) : std::nullopt;
+        if (!layer) {
+            ctx.Error("unknown layer \"" + name + "\"");
+            return;
+        }
+        mask |= 1 << *layer;
+    });
+    out = mask;
 }

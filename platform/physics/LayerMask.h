@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content/TypeRegistry.h"
+
 struct LayerMask {
     int value = 0;
 
@@ -29,4 +31,9 @@ struct LayerMask {
     static std::string LayerToName(int layer);
     // Every layer but "IgnoreRaycast": what casts look at unless told otherwise.
     static int DefaultRaycastLayers();
+};
+
+// In scene data a mask is a list of layer names (["PlayerDetector", "Bonus"]) or a number.
+template <> struct FieldCodec<LayerMask> {
+    static void Read(const Json& v, LayerMask& out, LoadContext& ctx);
 };

@@ -102,4 +102,38 @@ TEST_F(PhysicsSceneDataTest, UnknownLayerAndFieldAreContentFaults) {
     EXPECT_TRUE(has("sise"));
 }
 
+// A component with a mask field, as the pointer input's selectable layers are.
+class MaskHolder : public Component {
+public:
+    LayerMask mask;
+    static void Describe(TypeBuilder<MaskHolder>& t) { t.Field("mask", &MaskHolder::mask); }
+};
+ComponentRegistration<MaskHolder> maskHolderRegistration("TestMaskHolder");
+
+TEST_F(PhysicsSceneDataTest, LayerMasksAreWrittenAsLayerNamesOrNumbers) {
+    Write("templates/names.json",
+          R"({ "name": "a", "components": [ { "type": "TestMaskHolder", "mask": ["PlayerDetector", "Bonus"] } ] })");
+    Write("templates/number.json", R"({ "name": "b", "components": [ { "type": "TestMaskHolder", "mask": 6 } ] })");
+    Write("templates/unknown.json", R"({ "name": "c", "components": [ { "type": "TestMaskHolder", "mask": ["Lava"] } ] })");
+    WorldOptions options = TestWorldOptions();
+    options.contentRoot = root;
+    World world(options);
+    std::vector<std::string> errors;
+
+    Entity* named = world.Instantiate(*world.content().LoadTemplate("templates/names", errors));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->GetComponent<MaskHolder>()->mask.value, LayerMask::GetMask({"PlayerDetector", "Bonus"}));
+    Entity* numbered = world.Instantiate(*world.content().LoadTemplate("templates/number", errors));
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(numbered->GetComponent<MaskHolder>()->mask.value, 6);
+    ASSERT_TRUE(errors.empty());
+
+    auto unknown = world.content().LoadTemplate("templates/unknown", errors);
+    if (unknown) {
+        world.content().BuildTemplate(world, *unknown, nullptr, errors);
+    }
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find("unknown layer \"Lava\""), std::string::npos) << errors.front();
+}
+
 } // namespace
