@@ -123,3 +123,33 @@ TEST_F(ExampleScene, TheHudsRestartButtonReloadsDuringPlayAndArrivedMoneyStaysSa
 }
 
 } // namespace
+
+namespace {
+
+// A restart during a payout: coins that have landed are paid, the ones still flying pay as the
+// scene takes them, and nothing pays twice.
+TEST_F(ExampleScene, ARestartDuringAPayoutPaysEveryCoinExactlyOnce) {
+    for (float restartAt : {0.125f, 1.0f, 1.5625f, 2.5f}) {
+        {
+            KeyValueStore reset(save.savePath());
+            reset.SetInt("money", 0);
+            reset.Save();
+        }
+        Open();
+        world->Step(FRAME);
+        Tap("Canvas/MainPanel/StartButton");
+        Advance(0.5f);
+        UIManager::instance->gamePanel->SpawnMoney(5);
+        Advance(restartAt);
+        const int landed = GameManager::instance->money;
+        Tap("Canvas/GamePanel/RestartButton");
+        EXPECT_EQ(GameManager::instance->money, 5)
+            << "restart " << restartAt << " s into the payout, after " << landed << " landed";
+        EXPECT_EQ(Saved("money"), 5);
+        Advance(3.0f);
+        EXPECT_EQ(GameManager::instance->money, 5) << "nothing paid again after the restart";
+        EXPECT_EQ(Saved("money"), 5);
+    }
+}
+
+} // namespace
