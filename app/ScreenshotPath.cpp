@@ -62,9 +62,9 @@ std::filesystem::path ScreenshotPath::PicturesFolder() {
     }
     std::string home = Env("HOME");
     // The user-dirs tools answer "home" when no pictures folder is set; that is no answer here.
+    std::error_code ec;
     if (std::filesystem::path configured = FromUserDirs(home);
-        IsFolder(configured) &&
-        configured.lexically_normal() != std::filesystem::path(home).lexically_normal()) {
+        IsFolder(configured) && !std::filesystem::equivalent(configured, home.empty() ? "/" : home, ec)) {
         return configured;
     }
     if (!home.empty() && IsFolder(std::filesystem::path(home) / "Pictures")) {
