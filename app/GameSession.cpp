@@ -11,6 +11,7 @@ WorldOptions GameSession::OptionsFor(const CommandLine& commandLine, HapticDevic
     options.platform =
         commandLine.platform == PlatformChoice::Editor ? PlatformKind::Editor : PlatformKind::AndroidPlayer;
     options.seed = commandLine.seed;
+    options.level = commandLine.level;
     options.frameTime = static_cast<float>(commandLine.dt);
     options.screenSize = {static_cast<float>(commandLine.size.width),
                           static_cast<float>(commandLine.size.height)};

@@ -18,8 +18,8 @@ class HapticDevice;
 
 class GameSession {
 public:
-    // The World options the command line asks for (content root, save, platform, seed, screen
-    // size, frame time); `hapticDevice` is the front end's motor, if any.
+    // The World options the command line asks for (content root, save, platform, seed, level,
+    // screen size, frame time); `hapticDevice` is the front end's motor, if any.
     static WorldOptions OptionsFor(const CommandLine& commandLine, HapticDevice* hapticDevice = nullptr);
 
     explicit GameSession(WorldOptions options);

@@ -17,7 +17,9 @@ Vector3 SafeInverseScale(Vector3 s) {
 
 void Transform::MarkDirty() {
     // Iterative walk: deep hierarchies must not recurse once per level.
-    std::vector<Transform*>& stack = entity_->world().scratchTransforms_;
+    World& world = entity_->world();
+    ++world.transformChanges_;
+    std::vector<Transform*>& stack = world.scratchTransforms_;
     size_t base = stack.size();
     stack.push_back(this);
     while (stack.size() > base) {

@@ -134,10 +134,16 @@ void World::SetActiveInHierarchy(Entity& top, bool parentActive) {
     if (now == top.activeInHierarchy_) {
         return;
     }
-    // Pre-order walk; a subtree whose state does not change is skipped whole.
-    std::vector<Entity*> changed;
-    std::vector<std::pair<Entity*, bool>> stack{{&top, parentActive}};
-    while (!stack.empty()) {
+    // Pre-order walk; a subtree whose state does not change is skipped whole. Both lists are
+    // reused scratch, so switching pooled objects on and off every frame allocates nothing. The
+    // hooks below may switch other entities: that nested call appends past this call's range and
+    // trims back to it, so the range is walked by index.
+    std::vector<Entity*>& changed = activationChanged_;
+    const size_t base = changed.size();
+    std::vector<std::pair<Entity*, bool>>& stack = activationStack_;
+    const size_t stackBase = stack.size();
+    stack.emplace_back(&top, parentActive);
+    while (stack.size() > stackBase) {
         auto [e, parentState] = stack.back();
         stack.pop_back();
         bool state = parentState && e->activeSelf_;
@@ -152,11 +158,14 @@ void World::SetActiveInHierarchy(Entity& top, bool parentActive) {
         }
     }
     MarkTreeChanged();
+    const size_t end = changed.size();
     if (buildDepth_ > 0) {
+        changed.resize(base);
         return;
     }
     if (now) {
-        for (Entity* e : changed) {
+        for (size_t k = base; k < end; ++k) {
+            Entity* e = changed[k];
             if (!e->activeInHierarchy_ || e->destroyed_) {
                 continue;
             }
@@ -178,7 +187,8 @@ void World::SetActiveInHierarchy(Entity& top, bool parentActive) {
             }
         }
     } else {
-        for (Entity* e : changed) {
+        for (size_t k = base; k < end; ++k) {
+            Entity* e = changed[k];
             for (size_t i = 0; i < e->components_.size(); ++i) {
                 Component* c = e->components_[i].get();
                 StopRoutines(*c);
@@ -188,6 +198,7 @@ void World::SetActiveInHierarchy(Entity& top, bool parentActive) {
             }
         }
     }
+    changed.resize(base);
 }
 
 void World::RunCreation(Entity& root) {
@@ -308,6 +319,9 @@ void World::TickDelayedDestroys() {
 }
 
 void World::FlushDestroyed() {
+    if (destroyedEntities_.empty() && destroyedComponents_.empty()) {
+        return;
+    }
     // OnDestroy may destroy more; keep going until nothing new is marked.
     while (!destroyedEntities_.empty() || !destroyedComponents_.empty()) {
         std::vector<Component*> components;

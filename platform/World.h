@@ -50,6 +50,10 @@ struct WorldOptions {
     Vector2 screenSize{1080.0f, 1920.0f};
     // Optional device supplied by a front end; headless runs record pulses instead.
     HapticDevice* hapticDevice = nullptr;
+    // A level number asked for on the command line (--level N). It stands in for the level number
+    // the game scene would otherwise play: the scene's value in the editor, the saved one on the
+    // phone players.
+    std::optional<int> level;
 };
 
 struct TimeState {
@@ -149,6 +153,9 @@ public:
 
     // --- Used by Entity, Transform and Component ---
     void MarkTreeChanged() { treeChanged_ = true; }
+    // Grows whenever some transform's world placement may have changed, so caches of world
+    // placements (the physics) can tell at a glance that nothing moved.
+    uint64_t transformChanges() const { return transformChanges_; }
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopRoutines(const Component& owner);
@@ -226,8 +233,11 @@ private:
     std::vector<std::unique_ptr<Entity>> entities_;
     std::vector<Transform*> roots_;
     std::vector<Transform*> scratchTransforms_;
+    std::vector<Entity*> activationChanged_;
+    std::vector<std::pair<Entity*, bool>> activationStack_;
 
     bool treeChanged_ = true;
+    uint64_t transformChanges_ = 0;
     std::vector<Component*> frameList_;
     std::vector<Component*> afterFrameList_;
     std::vector<Component*> physicsList_;

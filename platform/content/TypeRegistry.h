@@ -127,6 +127,12 @@ bool IsObject(const Json& v);
 // Names of an enum's values in order (value 0 first), for scene files that name them.
 template <class E> struct EnumNames;
 
+// A type outside the list above reads itself from scene data through a specialisation
+//   template <> struct FieldCodec<F> { static void Read(const Json&, F&, LoadContext&); };
+template <class F> struct FieldCodec;
+template <class F>
+concept HasFieldCodec = requires(const Json& v, F& out, LoadContext& ctx) { FieldCodec<F>::Read(v, out, ctx); };
+
 // Loads assets of type A from a resource path; specialise with
 //   static std::shared_ptr<const A> Load(Content&, const std::string& path, std::string& error);
 // and register with AssetRegistration<A>.
@@ -283,7 +289,9 @@ template <class T> const TypeInfo& RecordTypeOf() {
 }
 
 template <class F> void ReadField(const Json& v, F& out, LoadContext& ctx) {
-    if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
+    if constexpr (HasFieldCodec<F>) {
+        FieldCodec<F>::Read(v, out, ctx);
+    } else if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
                   std::is_same_v<F, std::string> || std::is_same_v<F, Vector2> || std::is_same_v<F, Vector3> ||
                   std::is_same_v<F, Quaternion> || std::is_same_v<F, Color>) {
         FieldReaders::Read(v, out, ctx);

@@ -555,7 +555,7 @@ TEST_F(ContentTest, BrokenFilesAreRefusedWithFileLocationAndReason) {
         {"broken/bad-colour", "broken/bad-colour.json: /components/0/tint: ", "expected a colour"},
         {"broken/bad-enum",
          "broken/bad-enum.json: /components/0/mode: ", "unknown value \"Swim\" (one of: Idle, Run, Fly)"},
-        {"broken/unknown-layer", "broken/unknown-layer.json: /layer: ", "unknown layer \"Water\""},
+        {"broken/unknown-layer", "broken/unknown-layer.json: /layer: ", "unknown layer \"Lava\""},
         {"broken/invalid-values",
          "broken/invalid-values.json: /components/0: ", "TestProbe: ratio must lie in 0..1"},
         {"broken/dangling",

@@ -1,0 +1,26 @@
+#include "platform/physics/BoxCollider.h"
+
+#include "platform/Transform.h"
+
+void BoxCollider::SetCenter(Vector3 center) {
+    center_ = center;
+    ShapeChanged();
+}
+
+void BoxCollider::SetSize(Vector3 size) {
+    size_ = size;
+    ShapeChanged();
+}
+
+ColliderShape BoxCollider::WorldShape() const {
+    const Transform& t = transform();
+    return ColliderShape::Box(t.TransformPoint(center_), t.rotation(),
+                              Vector3::Scale(t.lossyScale(), size_) * 0.5f);
+}
+
+void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
+    DescribeBase(t);
+    t.Field("center", &BoxCollider::center_).Field("size", &BoxCollider::size_);
+}
+
+static ComponentRegistration<BoxCollider> registration("BoxCollider");

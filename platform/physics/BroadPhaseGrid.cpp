@@ -1,0 +1,157 @@
+#include "platform/physics/BroadPhaseGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr size_t INITIAL_TABLE_SIZE = 1024;
+// Lists are recycled between cells; starting each with room for a crowded cell keeps a recycled
+// list from growing (allocating) in the middle of a steady scene.
+constexpr size_t LIST_CAPACITY = 64;
+
+uint64_t Mix(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdull;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ull;
+    k ^= k >> 33;
+    return k;
+}
+
+} // namespace
+
+BroadPhaseGrid::BroadPhaseGrid(float cellSize)
+    : cellSize_(cellSize), inverseCellSize_(1.0f / cellSize), table_(INITIAL_TABLE_SIZE) {}
+
+int32_t BroadPhaseGrid::CellOf(float coordinate) const {
+    float c = std::floor(coordinate * inverseCellSize_);
+    if (!(c > -static_cast<float>(CELL_LIMIT))) { // also catches NaN
+        return c > 0.0f ? CELL_LIMIT : -CELL_LIMIT;
+    }
+    if (c > static_cast<float>(CELL_LIMIT)) {
+        return CELL_LIMIT;
+    }
+    return static_cast<int32_t>(c);
+}
+
+CellRange BroadPhaseGrid::RangeOf(const Bounds& b) const {
+    CellRange r;
+    for (int k = 0; k < 3; ++k) {
+        r.lo[k] = CellOf(b.min[k]);
+        r.hi[k] = std::max(r.lo[k], CellOf(b.max[k]));
+    }
+    return r;
+}
+
+uint64_t BroadPhaseGrid::Key(int32_t x, int32_t y, int32_t z) {
+    auto bits = [](int32_t v) { return static_cast<uint64_t>(v + CELL_LIMIT) & 0x1FFFFFu; };
+    return bits(x) | (bits(y) << 21) | (bits(z) << 42);
+}
+
+size_t BroadPhaseGrid::Home(uint64_t key) const {
+    return static_cast<size_t>(Mix(key)) & (table_.size() - 1);
+}
+
+size_t BroadPhaseGrid::Find(uint64_t key) const {
+    size_t mask = table_.size() - 1;
+    for (size_t i = Home(key);; i = (i + 1) & mask) {
+        const Slot& s = table_[i];
+        if (s.list == EMPTY || s.key == key) {
+            return i;
+        }
+    }
+}
+
+void BroadPhaseGrid::Grow() {
+    std::vector<Slot> old;
+    old.swap(table_);
+    table_.assign(old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+        if (s.list != EMPTY) {
+            table_[Find(s.key)] = s;
+        }
+    }
+}
+
+void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range) {
+    for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
+        for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
+            for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
+                uint64_t key = Key(x, y, z);
+                size_t i = Find(key);
+                if (table_[i].list == EMPTY) {
+                    if ((count_ + 1) * 2 > table_.size()) {
+                        Grow();
+                        i = Find(key);
+                    }
+                    if (freeLists_.empty()) {
+                        // Spare lists in growing batches: the number of occupied cells reaches
+                        // its high-water mark after a few allocations rather than one per cell.
+                        size_t extra = std::max<size_t>(16, lists_.size() / 2);
+                        freeLists_.reserve(lists_.size() + extra);
+                        for (size_t k = 0; k < extra; ++k) {
+                            freeLists_.push_back(static_cast<uint32_t>(lists_.size()));
+                            lists_.emplace_back().reserve(LIST_CAPACITY);
+                        }
+                    }
+                    uint32_t list = freeLists_.back();
+                    freeLists_.pop_back();
+                    table_[i] = {key, list};
+                    ++count_;
+                }
+                lists_[table_[i].list].push_back({item, tag});
+            }
+        }
+    }
+}
+
+void BroadPhaseGrid::Erase(size_t hole) {
+    // Backward-shift deletion: pull later entries of the probe run into the hole so every key
+    // stays reachable from its home slot.
+    size_t mask = table_.size() - 1;
+    size_t j = hole;
+    for (;;) {
+        j = (j + 1) & mask;
+        if (table_[j].list == EMPTY) {
+            break;
+        }
+        size_t home = Home(table_[j].key);
+        bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (!stays) {
+            table_[hole] = table_[j];
+            hole = j;
+        }
+    }
+    table_[hole] = Slot{};
+    --count_;
+}
+
+void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
+    for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
+        for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
+            for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
+                size_t i = Find(Key(x, y, z));
+                if (table_[i].list == EMPTY) {
+                    continue;
+                }
+                std::vector<GridEntry>& items = lists_[table_[i].list];
+                auto it = std::find_if(items.begin(), items.end(),
+                                       [item](const GridEntry& e) { return e.item == item; });
+                if (it != items.end()) {
+                    *it = items.back();
+                    items.pop_back();
+                }
+                if (items.empty()) {
+                    freeLists_.push_back(table_[i].list);
+                    Erase(i);
+                }
+            }
+        }
+    }
+}
+
+const std::vector<GridEntry>* BroadPhaseGrid::Cell(int32_t x, int32_t y, int32_t z) const {
+    const Slot& s = table_[Find(Key(x, y, z))];
+    return s.list == EMPTY ? nullptr : &lists_[s.list];
+}

@@ -1,0 +1,71 @@
+#pragma once
+// A uniform grid over world space, stored sparsely: only cells that hold something exist, in
+// an open-addressed table (linear probing, entries removed by backward shift, so no tombstones
+// pile up as bodies wander). Items are small integers (the physics' collider slots) kept in
+// every cell their bounds touch. Cell lists and the table keep their memory, so inserting and
+// removing in a steady scene does not allocate; the table grows only when the number of
+// occupied cells outgrows it.
+
+#include "platform/physics/Bounds.h"
+
+#include <cstdint>
+#include <vector>
+
+struct CellRange {
+    int32_t lo[3] = {0, 0, 0};
+    int32_t hi[3] = {-1, -1, -1};
+
+    bool empty() const { return hi[0] < lo[0]; }
+    int64_t count() const {
+        if (empty()) {
+            return 0;
+        }
+        return int64_t(hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+    }
+    bool operator==(const CellRange&) const = default;
+};
+
+struct GridEntry {
+    uint32_t item;
+    uint32_t tag;
+};
+
+class BroadPhaseGrid {
+public:
+    // Coordinates are clamped to this many cells either side of the origin, so any position,
+    // however far off, maps to a valid cell.
+    static constexpr int32_t CELL_LIMIT = (1 << 20) - 1;
+
+    explicit BroadPhaseGrid(float cellSize);
+
+    float cellSize() const { return cellSize_; }
+    int32_t CellOf(float coordinate) const;
+    CellRange RangeOf(const Bounds& bounds) const;
+
+    void Insert(uint32_t item, uint32_t tag, const CellRange& range);
+    // `range` must be the one the item was inserted with.
+    void Remove(uint32_t item, const CellRange& range);
+    // The items in one cell, or null when the cell is empty.
+    const std::vector<GridEntry>* Cell(int32_t x, int32_t y, int32_t z) const;
+    size_t occupiedCells() const { return count_; }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t list = EMPTY;
+    };
+    static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
+
+    static uint64_t Key(int32_t x, int32_t y, int32_t z);
+    size_t Home(uint64_t key) const;
+    size_t Find(uint64_t key) const;
+    void Grow();
+    void Erase(size_t slot);
+
+    float cellSize_;
+    float inverseCellSize_;
+    std::vector<Slot> table_;
+    size_t count_ = 0;
+    std::vector<std::vector<GridEntry>> lists_;
+    std::vector<uint32_t> freeLists_;
+};

@@ -1,0 +1,41 @@
+#include "platform/physics/Collider.h"
+
+#include "platform/Entity.h"
+#include "platform/World.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+Collider::~Collider() {
+    if (physics_ != nullptr) {
+        physics_->Unregister(*this);
+    }
+}
+
+void Collider::ShapeChanged() {
+    ++shapeRevision_;
+    if (physics_ != nullptr) {
+        physics_->ShapesChanged();
+    }
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    return GetComponentInParent<Rigidbody>();
+}
+
+void Collider::OnCreate() {
+    if (PhysicsWorld* physics = world().GetSystem<PhysicsWorld>()) {
+        physics->Register(*this);
+    }
+}
+
+void Collider::OnDestroy() {
+    if (physics_ != nullptr) {
+        physics_->Unregister(*this);
+    }
+}
+
+void Collider::OnDeactivated() {
+    if (physics_ != nullptr) {
+        physics_->ForgetContacts(*this);
+    }
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The physics of one World: it keeps every created collider and rigid body, moves dynamic
+// bodies, finds trigger contacts and answers casts. Installed with the standard systems; the
+// frame loop runs SimulatePhysics once per fixed step, after the components' OnPhysicsStep.
+// Game code reaches it through the static helpers in Physics.h and LayerMask.h.
+//
+// A step: dynamic bodies move; colliders that moved are placed again in a sparse uniform grid;
+// every collider that changed since the previous step (moved, switched, re-layered, given or
+// robbed of a body) looks for partners in the cells it covers, while pairs of two unchanged
+// colliders keep the previous step's answer; pairs that overlap now and did not in the
+// previous step start contacts. A pair counts when both
+// colliders are enabled on active entities, their layers meet, at least one is a trigger, at
+// least one has a rigid body (on its entity or an ancestor) and the two do not share one.
+// New contacts are delivered ordered by the trigger's tree position, then the other's (when
+// both are triggers, the earlier one counts as the trigger), and each is checked again just
+// before: if an earlier delivery switched off or deactivated either collider, it is skipped.
+// A delivery calls OnTriggerContact(other) on every started, enabled component of the
+// trigger's entity, of its rigid body's entity when that is an ancestor, then the same for the
+// other side.
+//
+// Casts see the scene as it stands at the call: whatever moved since the last step is placed
+// again first. Memory is kept and reused, so once a scene has run a while its steps allocate
+// nothing.
+
+#include "core/Ray.h"
+#include "platform/WorldSystem.h"
+#include "platform/physics/BroadPhaseGrid.h"
+#include "platform/physics/ColliderShape.h"
+#include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/RaycastHit.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class Collider;
+class Entity;
+class Rigidbody;
+class World;
+
+class PhysicsWorld final : public WorldSystem {
+public:
+    // Reads <contentRoot>/physics.json; a broken file is reported on the error log and the
+    // defaults are used. Installs the layer-name resolver of the World's content.
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    const PhysicsSettings& settings() const { return settings_; }
+    void SetSettings(const PhysicsSettings& settings) {
+        settings_ = settings;
+        ++settingsRevision_;
+    }
+
+    void SimulatePhysics(World& world, float fixedDeltaTime) override;
+    void EndOfFrame(World& world) override;
+
+    // Nearest hit along the ray within maxDistance on the layers of `layerMask`.
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
+    // Nearest hit of a sphere of `radius` swept from `origin` along `direction`.
+    bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
+                    int layerMask);
+    // Every collider overlapping the sphere, in no particular order. Appends to `results`.
+    void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& results);
+
+    size_t colliderCount() const { return proxies_.size() - freeProxies_.size(); }
+
+    // Called by the components themselves.
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    void ForgetContacts(Collider& collider);
+    void ShapesChanged() { ++structureRevision_; }
+    void Register(Rigidbody& body);
+    void Unregister(Rigidbody& body);
+
+private:
+    struct Proxy {
+        // Everything the per-step poll reads, in the first cache line.
+        Collider* collider = nullptr;
+        uint32_t mark = 0;
+        bool eligible = false;
+        bool isTrigger = false;
+        // Changed since the previous step in anything a pair depends on, so it looks for
+        // partners again; pairs of two unchanged colliders keep the previous step's answer.
+        bool changed = true;
+        bool querier = false;
+        bool placed = false;
+        // Placed again since the last step (by the step itself or by a cast in between).
+        bool moved = true;
+        bool inGrid = false;
+        bool oversized = false;
+        int32_t layer = 0;
+        uint32_t meetMask = 0;
+        // Identity in overlap records; renewed when the collider forgets its contacts.
+        uint32_t serial = 0;
+        uint32_t steppedSerial = 0;
+        uint32_t version = 0;
+        uint32_t shapeRevision = 0;
+        uint32_t bodyVersion = 0;
+        Rigidbody* body = nullptr;
+        uint64_t bodyRevision = 0;
+
+        Bounds bounds;
+        int32_t oversizedIndex = -1;
+        // 1 << layer (0 for a layer out of range), as the grid holds it.
+        uint32_t layerBit = 1;
+        CellRange cells;
+        ColliderShape shape;
+    };
+    struct Overlap {
+        uint64_t key;
+        uint32_t a;
+        uint32_t b;
+        uint32_t serialA;
+        uint32_t serialB;
+    };
+    struct Contact {
+        Collider* trigger;
+        Collider* other;
+        uint32_t triggerProxy;
+        uint32_t otherProxy;
+    };
+
+    void MoveBodies(float dt);
+    void WritePose(Rigidbody& body);
+    void RefreshColliders();
+    void FindOverlaps();
+    void TestPair(uint32_t q, uint32_t j);
+    void CollectNewContacts();
+    void DeliverContacts();
+    void KeepLiveOverlaps();
+
+    void Place(uint32_t index);
+    void Retag(uint32_t index, uint32_t tag);
+    void RemoveFromBroadPhase(uint32_t index);
+    void SyncForQuery();
+    void ResolveBody(Proxy& proxy);
+    bool Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
+              RaycastHit& hit);
+    template <class Visit> void VisitCells(const CellRange& range, Visit&& visit);
+
+    World& world_;
+    PhysicsSettings settings_;
+    BroadPhaseGrid grid_;
+
+    std::vector<Proxy> proxies_;
+    std::vector<uint32_t> freeProxies_;
+    std::vector<uint32_t> oversized_;
+    std::vector<uint32_t> queriers_;
+    uint32_t nextSerial_ = 1;
+    uint32_t queryMark_ = 0;
+    Bounds worldBounds_;
+    uint32_t refreshCount_ = 0;
+
+    std::vector<Rigidbody*> bodies_;
+    std::vector<int32_t> freeBodies_;
+    std::unordered_map<const Entity*, Rigidbody*> bodyByEntity_;
+    uint64_t bodyRevision_ = 1;
+
+    std::vector<Overlap> previous_;
+    std::vector<Overlap> current_;
+    std::vector<Contact> newContacts_;
+
+    uint64_t settingsRevision_ = 1;
+    uint64_t steppedSettings_ = 0;
+    uint64_t structureRevision_ = 1;
+    uint64_t syncedStructure_ = 0;
+    uint64_t syncedTransformChanges_ = ~0ull;
+};

@@ -1,0 +1,385 @@
+#include "platform/spline/SplineCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using V = SplineCurve::Vec;
+
+V operator+(V a, V b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V operator-(V a, V b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V operator*(V a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+double Dot(V a, V b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Norm(V a) {
+    return std::sqrt(Dot(a, a));
+}
+
+bool Finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Fractions from outside (NaN included) are brought into [0, 1].
+double ClampFraction(double f) {
+    if (!(f > 0.0)) {
+        return 0.0;
+    }
+    return f < 1.0 ? f : 1.0;
+}
+
+constexpr double GL_NODES[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                                0.9061798459386640};
+constexpr double GL_WEIGHTS[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                  0.4786286704993665, 0.2369268850561891};
+
+// Absolute error allowed per segment integral, and how far the halving may go (only near a
+// point where the curve stops and turns does it go deep).
+constexpr double ARC_TOLERANCE = 1e-10;
+constexpr int ARC_DEPTH = 40;
+
+// Coarse samples per segment when searching for the nearest point.
+constexpr int NEAREST_SAMPLES = 24;
+
+Vector3 ToFloat(V v) {
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+} // namespace
+
+void SplineCurve::Build(const std::vector<Vector3>& positions, const std::vector<Vector3>& ups) {
+    segments_.clear();
+    cumulative_.clear();
+    single_ = {};
+
+    std::vector<V> p;
+    std::vector<V> up;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        Vector3 u = i < ups.size() && Finite(ups[i]) ? ups[i].normalized() : Vector3::zero;
+        if (u == Vector3::zero) {
+            u = Vector3::up;
+        }
+        V pos{positions[i].x, positions[i].y, positions[i].z};
+        if (!Finite(positions[i]) || (!p.empty() && Norm(pos - p.back()) < MIN_GAP)) {
+            continue;
+        }
+        p.push_back(pos);
+        up.push_back({u.x, u.y, u.z});
+    }
+    if (p.size() < 2) {
+        if (!p.empty()) {
+            single_ = p.front();
+        }
+        return;
+    }
+
+    const size_t n = p.size();
+    auto point = [&](long i) -> V {
+        // Phantom points mirrored through the end points.
+        if (i < 0) {
+            return p[0] * 2.0 - p[1];
+        }
+        if (i >= static_cast<long>(n)) {
+            return p[n - 1] * 2.0 - p[n - 2];
+        }
+        return p[static_cast<size_t>(i)];
+    };
+    segments_.reserve(n - 1);
+    cumulative_.reserve(n);
+    cumulative_.push_back(0.0);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        long k = static_cast<long>(i);
+        V p0 = point(k - 1), p1 = point(k), p2 = point(k + 1), p3 = point(k + 2);
+        // Centripetal knot intervals: the square roots of the chord lengths.
+        double t0 = std::sqrt(Norm(p1 - p0));
+        double t1 = std::sqrt(Norm(p2 - p1));
+        double t2 = std::sqrt(Norm(p3 - p2));
+        // Tangents of the non-uniform curve at p1 and p2, rescaled to u in [0, 1].
+        V m1 = ((p1 - p0) * (1.0 / t0) - (p2 - p0) * (1.0 / (t0 + t1)) + (p2 - p1) * (1.0 / t1)) * t1;
+        V m2 = ((p2 - p1) * (1.0 / t1) - (p3 - p1) * (1.0 / (t1 + t2)) + (p3 - p2) * (1.0 / t2)) * t1;
+        Segment s;
+        s.a = p1 * 2.0 - p2 * 2.0 + m1 + m2;
+        s.b = p1 * -3.0 + p2 * 3.0 - m1 * 2.0 - m2;
+        s.c = m1;
+        s.d = p1;
+        s.upFrom = up[i];
+        s.upTo = up[i + 1];
+        s.chord = p2 - p1;
+        s.length = ArcLength(s, 0.0, 1.0);
+        segments_.push_back(s);
+        cumulative_.push_back(cumulative_.back() + s.length);
+    }
+}
+
+V SplineCurve::At(const Segment& s, double u) {
+    return ((s.a * u + s.b) * u + s.c) * u + s.d;
+}
+
+V SplineCurve::Velocity(const Segment& s, double u) {
+    return (s.a * (3.0 * u) + s.b * 2.0) * u + s.c;
+}
+
+V SplineCurve::Acceleration(const Segment& s, double u) {
+    return s.a * (6.0 * u) + s.b * 2.0;
+}
+
+double SplineCurve::Speed(const Segment& s, double u) {
+    return Norm(Velocity(s, u));
+}
+
+double SplineCurve::GaussLegendre(const Segment& s, double a, double b) {
+    double half = 0.5 * (b - a);
+    double mid = 0.5 * (a + b);
+    double sum = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        sum += GL_WEIGHTS[i] * Speed(s, mid + half * GL_NODES[i]);
+    }
+    return sum * half;
+}
+
+double SplineCurve::Adaptive(const Segment& s, double a, double b, double whole, double tolerance,
+                             int depth) {
+    double m = 0.5 * (a + b);
+    double left = GaussLegendre(s, a, m);
+    double right = GaussLegendre(s, m, b);
+    if (depth <= 0 || std::fabs(left + right - whole) <= tolerance) {
+        return left + right;
+    }
+    return Adaptive(s, a, m, left, tolerance * 0.5, depth - 1) +
+           Adaptive(s, m, b, right, tolerance * 0.5, depth - 1);
+}
+
+double SplineCurve::ArcLength(const Segment& s, double u0, double u1) {
+    if (u1 == u0) {
+        return 0.0;
+    }
+    if (u1 < u0) {
+        return -ArcLength(s, u1, u0);
+    }
+    return Adaptive(s, u0, u1, GaussLegendre(s, u0, u1), ARC_TOLERANCE, ARC_DEPTH);
+}
+
+double SplineCurve::SolveLength(const Segment& s, double length) {
+    if (length <= 0.0) {
+        return 0.0;
+    }
+    if (length >= s.length) {
+        return 1.0;
+    }
+    // Newton steps on L(u) - length, whose derivative is the speed, kept inside a bracket that
+    // halves whenever a step would leave it (near a stop of the curve the speed is no guide).
+    double lo = 0.0, hi = 1.0;
+    double u = length / s.length;
+    double at = ArcLength(s, 0.0, u);
+    for (int i = 0; i < 60; ++i) {
+        double g = at - length;
+        if (std::fabs(g) < 1e-12 * std::max(1.0, s.length)) {
+            break;
+        }
+        if (g > 0.0) {
+            hi = u;
+        } else {
+            lo = u;
+        }
+        double speed = Speed(s, u);
+        double next = speed > 1e-12 ? u - g / speed : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) {
+            next = 0.5 * (lo + hi);
+        }
+        at += ArcLength(s, u, next);
+        u = next;
+        if (hi - lo < 1e-15) {
+            break;
+        }
+    }
+    return u;
+}
+
+double SplineCurve::NearestIn(const Segment& s, Vec q, double u0, double u1) {
+    auto distance2 = [&](double u) {
+        V d = At(s, u) - q;
+        return Dot(d, d);
+    };
+    // g is half the derivative of the squared distance: negative while approaching.
+    auto g = [&](double u) { return Dot(At(s, u) - q, Velocity(s, u)); };
+    double best = distance2(u0) <= distance2(u1) ? u0 : u1;
+    double glo = g(u0), ghi = g(u1);
+    if (glo < 0.0 && ghi > 0.0) {
+        double lo = u0, hi = u1;
+        double u = 0.5 * (lo + hi);
+        for (int i = 0; i < 60; ++i) {
+            double gu = g(u);
+            if (gu < 0.0) {
+                lo = u;
+            } else {
+                hi = u;
+            }
+            V vel = Velocity(s, u);
+            double slope = Dot(vel, vel) + Dot(At(s, u) - q, Acceleration(s, u));
+            double next = slope > 0.0 ? u - gu / slope : 0.5 * (lo + hi);
+            if (!(next > lo && next < hi)) {
+                next = 0.5 * (lo + hi);
+            }
+            if (std::fabs(next - u) < 1e-14 || hi - lo < 1e-14) {
+                u = next;
+                break;
+            }
+            u = next;
+        }
+        if (distance2(u) < distance2(best)) {
+            best = u;
+        }
+    }
+    return best;
+}
+
+void SplineCurve::Locate(double fraction, int& segment, double& u) const {
+    const int n = SegmentCount();
+    double scaled = ClampFraction(fraction) * n;
+    segment = std::min(static_cast<int>(scaled), n - 1);
+    u = std::clamp(scaled - segment, 0.0, 1.0);
+}
+
+double SplineCurve::LengthTo(double fraction) const {
+    if (segments_.empty()) {
+        return 0.0;
+    }
+    int i;
+    double u;
+    Locate(fraction, i, u);
+    if (u >= 1.0) {
+        return cumulative_[static_cast<size_t>(i) + 1];
+    }
+    return cumulative_[static_cast<size_t>(i)] + ArcLength(segments_[static_cast<size_t>(i)], 0.0, u);
+}
+
+double SplineCurve::FractionAt(double length) const {
+    if (segments_.empty() || !(length > 0.0)) {
+        return 0.0;
+    }
+    if (length >= Length()) {
+        return 1.0;
+    }
+    // The segment whose span of arc length holds `length`.
+    auto it = std::upper_bound(cumulative_.begin(), cumulative_.end(), length);
+    size_t i = std::min(static_cast<size_t>(it - cumulative_.begin()) - 1, segments_.size() - 1);
+    double u = SolveLength(segments_[i], length - cumulative_[i]);
+    return (static_cast<double>(i) + u) / static_cast<double>(segments_.size());
+}
+
+Vector3 SplineCurve::Position(double fraction) const {
+    if (segments_.empty()) {
+        return ToFloat(single_);
+    }
+    int i;
+    double u;
+    Locate(fraction, i, u);
+    return ToFloat(At(segments_[static_cast<size_t>(i)], u));
+}
+
+Vector3 SplineCurve::Tangent(double fraction) const {
+    if (segments_.empty()) {
+        return Vector3::forward;
+    }
+    int i;
+    double u;
+    Locate(fraction, i, u);
+    const Segment& s = segments_[static_cast<size_t>(i)];
+    V v = Velocity(s, u);
+    double speed = Norm(v);
+    if (speed < 1e-9) {
+        v = s.chord;
+        speed = Norm(v);
+    }
+    return ToFloat(v * (1.0 / speed));
+}
+
+Vector3 SplineCurve::Up(double fraction) const {
+    if (segments_.empty()) {
+        return Vector3::up;
+    }
+    int i;
+    double u;
+    Locate(fraction, i, u);
+    const Segment& s = segments_[static_cast<size_t>(i)];
+    V up = s.upFrom * (1.0 - u) + s.upTo * u;
+    double length = Norm(up);
+    // Opposite ups cancel halfway; the first one holds there.
+    return length > 1e-9 ? ToFloat(up * (1.0 / length)) : ToFloat(s.upFrom);
+}
+
+double SplineCurve::Nearest(Vector3 point, double from, double to) const {
+    from = ClampFraction(from);
+    to = ClampFraction(to);
+    if (from > to) {
+        std::swap(from, to);
+    }
+    if (segments_.empty() || from == to || !Finite(point)) {
+        return from;
+    }
+    const int n = SegmentCount();
+    V q{point.x, point.y, point.z};
+    struct Sample {
+        int segment;
+        double u;
+        double distance2;
+    };
+    // A coarse walk over [from, to], segment by segment, ends included...
+    Sample best{0, 0.0, INFINITY};
+    std::vector<Sample> samples;
+    int first = std::min(static_cast<int>(from * n), n - 1);
+    int last = std::min(static_cast<int>(to * n), n - 1);
+    for (int i = first; i <= last; ++i) {
+        double u0 = std::clamp(from * n - i, 0.0, 1.0);
+        double u1 = std::clamp(to * n - i, 0.0, 1.0);
+        if (u1 <= u0 && !(first == last)) {
+            continue;
+        }
+        int count = std::max(2, static_cast<int>(std::ceil(NEAREST_SAMPLES * (u1 - u0))));
+        for (int j = 0; j <= count; ++j) {
+            double u = u0 + (u1 - u0) * j / count;
+            V d = At(segments_[static_cast<size_t>(i)], u) - q;
+            samples.push_back({i, u, Dot(d, d)});
+            if (samples.back().distance2 < best.distance2) {
+                best = samples.back();
+            }
+        }
+    }
+    // ...then a refinement in the intervals around the nearest sample; at a segment end the
+    // twin sample that starts the next segment is looked at too.
+    size_t b = 0;
+    for (size_t k = 0; k < samples.size(); ++k) {
+        if (samples[k].distance2 == best.distance2 && samples[k].segment == best.segment &&
+            samples[k].u == best.u) {
+            b = k;
+            break;
+        }
+    }
+    double bestFraction = (best.segment + best.u) / n;
+    double bestDistance = best.distance2;
+    for (long k = static_cast<long>(b) - 2; k <= static_cast<long>(b) + 1; ++k) {
+        if (k < 0 || k + 1 >= static_cast<long>(samples.size())) {
+            continue;
+        }
+        const Sample& lo = samples[static_cast<size_t>(k)];
+        const Sample& hi = samples[static_cast<size_t>(k) + 1];
+        if (lo.segment != hi.segment) {
+            continue;
+        }
+        const Segment& s = segments_[static_cast<size_t>(lo.segment)];
+        double u = NearestIn(s, q, lo.u, hi.u);
+        V d = At(s, u) - q;
+        if (Dot(d, d) < bestDistance) {
+            bestDistance = Dot(d, d);
+            bestFraction = (lo.segment + u) / n;
+        }
+    }
+    return std::clamp(bestFraction, from, to);
+}

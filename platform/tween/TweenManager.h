@@ -1,0 +1,101 @@
+#pragma once
+// The tween manager: one per World, installed with the standard systems, so it lives for the
+// whole run and keeps its tweens across scene loads. It owns every tween and sequence in a pool
+// of records and advances them in the tween phase of the frame (after OnFrame and the routines,
+// before OnAfterFrame), each by the scaled frame time or, when marked, the unscaled one, whatever
+// the active state of what it drives.
+//
+// Guarantees:
+// - A tween is a function of its elapsed time, so long and endless tweens do not drift.
+// - Update and completion callbacks run in the tween phase, except those run synchronously by
+//   Complete. A tween created during the tween phase first moves in the next frame.
+// - A tween whose target, owner or driven object is destroyed is killed silently before its next
+//   step; so is a sequence when one of its tweens' objects is. Kills and completions asked for
+//   from a tween's own callbacks take effect as soon as those callbacks return.
+// - Completed and killed tweens are removed at once; their handles read as empty from then on.
+// - A steady frame allocates nothing: records are pooled and stepping copies no callbacks.
+//
+// Game code uses the Tweens:: functions and the Tween and Sequence handles, not this class.
+
+#include "platform/WorldSystem.h"
+#include "platform/tween/TweenRecord.h"
+#include "platform/tween/TweenTypes.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class Object;
+
+class TweenManager final : public WorldSystem {
+public:
+    TweenManager();
+    ~TweenManager() override;
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+
+    // The manager of the current World, or null when no World is running.
+    static TweenManager* Current();
+    // The live record behind a handle, or null: empty handle, removed tween, or a handle from
+    // another World's manager.
+    static TweenRecord* Lookup(TweenId id);
+
+    // A fresh top-level record; it first moves at the next tween phase.
+    TweenId Create(bool sequence);
+    TweenRecord* Find(TweenId id);
+
+    void Kill(TweenId id);
+    void Complete(TweenId id, bool withCallbacks);
+    // Top-level tweens whose target is `target`; returns how many were found.
+    int KillAll(const Object* target, bool complete);
+    int CompleteAll(const Object* target, bool withCallbacks);
+    int CountOf(const Object* target) const;
+    // Live top-level tweens and sequences.
+    int ActiveCount() const;
+
+    enum class Placement { Append, Join, Insert };
+    // Adds a fresh tween (or a callback, or an interval) to a sequence that has not started;
+    // misuse is reported on the log and changes nothing.
+    void AddTween(TweenId sequence, TweenId tween, Placement placement, float at);
+    void AddCallback(TweenId sequence, Callback callback, Placement placement, float at);
+    void AddInterval(TweenId sequence, float seconds);
+
+    void AdvanceTweens(World& world, float deltaTime, float unscaledDeltaTime) override;
+
+private:
+    struct Slot {
+        uint32_t index;
+        uint32_t generation;
+    };
+
+    TweenRecord* Record(Slot slot);
+    void Free(uint32_t index);
+    void Step(uint32_t index, float deltaTime);
+    void Finish(uint32_t index, bool withCallbacks);
+    // After a record's callbacks: carries out the kill or completion they asked for.
+    void Settle(uint32_t index);
+    bool Alive(const TweenRecord& r) const;
+    void Begin(TweenRecord& r);
+    void Sweep();
+
+    // Sequences. A step that finds one of its tweens' objects destroyed, or a callback that kills
+    // the sequence, sets killRequested; the functions returning bool return false then.
+    void PlaySequence(TweenRecord& seq, double time, bool callbacks, bool& finished);
+    void CompleteSequence(TweenRecord& seq, bool callbacks);
+    bool MoveToLoop(TweenRecord& seq, int64_t loop, double t, bool callbacks);
+    void EnterLoop(TweenRecord& seq, int64_t loop);
+    bool MoveInner(TweenRecord& seq, double to, bool callbacks);
+    bool ApplyChild(TweenRecord& seq, TweenRecord& child, double local, double increments, bool forward,
+                    bool callbacks);
+    bool Rewind(TweenRecord& seq);
+    double InnerAt(const TweenRecord& seq, int64_t loop, double t) const;
+    TweenRecord* OpenSequence(TweenId sequence, const char* what);
+
+    uint32_t serial_;
+    // A deque, so records keep their address while callbacks create more.
+    std::deque<TweenRecord> records_;
+    std::vector<uint32_t> free_;
+    // Top-level records in creation order; removed entries are swept after the tween phase.
+    std::vector<Slot> active_;
+    bool needsSweep_ = false;
+};

@@ -1,0 +1,103 @@
+#include "PhysicsFixture.h"
+#include "platform/Log.h"
+#include "platform/physics/Physics.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CastTest : public PhysicsTest {
+protected:
+    // Three walls ahead along +z at 5, 10 and 15, on the layers the runner's look-ahead uses.
+    void SetUp() override {
+        near_ = &AddBox(Make("near", {0, 0, 5}, "Obstacle"), {2, 2, 1}, false);
+        middle_ = &AddBox(Make("middle", {0, 0, 10}, "PlayerDetector"), {2, 2, 1}, true);
+        far_ = &AddBox(Make("far", {0, 0, 15}, "PlayerDetector"), {2, 2, 1}, false);
+    }
+    BoxCollider* near_ = nullptr;
+    BoxCollider* middle_ = nullptr;
+    BoxCollider* far_ = nullptr;
+};
+
+TEST_F(CastTest, RaycastFindsTheNearestHitWithItsDetails) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray{{0.5f, 0, 0}, Vector3::forward}, hit));
+    EXPECT_EQ(hit.collider.Get(), near_);
+    EXPECT_EQ(hit.entity.Get(), &near_->entity());
+    EXPECT_EQ(hit.transform(), &near_->transform());
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5);
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-5);
+    EXPECT_NEAR(hit.point.x, 0.5f, 1e-5);
+    EXPECT_NEAR(hit.normal.z, -1, 1e-5);
+}
+
+TEST_F(CastTest, MaskLengthAndTriggers) {
+    int detector = LayerMask::GetMask({"PlayerDetector"});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 15, detector));
+    EXPECT_EQ(hit.collider.Get(), middle_) << "the nearer obstacle is on another layer; the trigger is hit";
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-5);
+
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 9.4f, detector));
+    EXPECT_FALSE(hit) << "a miss leaves the record empty";
+    EXPECT_EQ(hit.transform(), nullptr);
+
+    middle_->SetEnabled(false);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, detector));
+    EXPECT_EQ(hit.collider.Get(), far_) << "a disabled collider is skipped";
+    far_->entity().SetActive(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, detector))
+        << "so is an inactive entity";
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::back, hit)) << "nothing behind";
+}
+
+TEST_F(CastTest, StartingInsideHitsAtDistanceZero) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 10}, Vector3::forward, hit));
+    EXPECT_EQ(hit.collider.Get(), middle_);
+    EXPECT_EQ(hit.distance, 0);
+    EXPECT_EQ(hit.point, (Vector3{0, 0, 10}));
+
+    ASSERT_TRUE(Physics::SphereCast({0, 1.3f, 5}, 0.5f, Vector3::right, hit));
+    EXPECT_EQ(hit.collider.Get(), near_) << "the sphere overlaps the wall where it starts";
+    EXPECT_EQ(hit.distance, 0);
+}
+
+TEST_F(CastTest, SphereCastHitsWhatTheCentreLinePasses) {
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({1.3f, 0, 0}, Vector3::forward, hit));
+    ASSERT_TRUE(Physics::SphereCast({1.3f, 0, 0}, 0.5f, Vector3::forward, hit));
+    EXPECT_EQ(hit.collider.Get(), near_);
+    EXPECT_NEAR(hit.distance, 4.5f - std::sqrt(0.25f - 0.09f), 1e-4);
+    EXPECT_NEAR(hit.point.x, 1, 1e-4);
+    EXPECT_FALSE(Physics::SphereCast({1.3f, 0, 0}, 0.5f, Vector3::forward, hit, 4.0f)) << "beyond its length";
+}
+
+TEST_F(CastTest, SeesWhatMovedSinceTheLastStep) {
+    Settle();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit));
+    near_->transform().SetPosition({0, 0, 2});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit));
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-5);
+    near_->transform().SetPosition({40, 0, 40});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit));
+    EXPECT_EQ(hit.collider.Get(), middle_);
+    ASSERT_TRUE(Physics::Raycast({40, 0, 0}, Vector3::forward, hit));
+    EXPECT_EQ(hit.collider.Get(), near_) << "found in its new cells";
+    middle_->SetSize({2, 2, 5});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-5) << "a resized collider";
+}
+
+TEST_F(CastTest, OverlapSphereListsWhatItTouches) {
+    std::vector<Collider*> found = Physics::OverlapSphere({0, 0, 7.5f}, 2.1f);
+    std::sort(found.begin(), found.end());
+    std::vector<Collider*> expected{near_, middle_};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 7.5f}, 2.1f, LayerMask::GetMask({"Obstacle"})),
+              std::vector<Collider*>{near_});
+}
+
+} // namespace
