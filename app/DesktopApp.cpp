@@ -5,6 +5,7 @@
 #include "app/OffscreenTarget.h"
 #include "app/SceneCollector.h"
 #include "app/ScreenshotPath.h"
+#include "app/SplineRoadSource.h"
 #include "platform/Haptics.h"
 #include "platform/audio/AudioSystem.h"
 
@@ -90,6 +91,7 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
         return OpenResult::NoDisplay;
     }
     collector_ = std::make_unique<SceneCollector>(atlas_);
+    collector_->AddRoadSource(SplineRoadSource::Make());
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     if (!renderer_->Init(error)) {
         err << "dronerun: cannot draw: " << error << '\n';

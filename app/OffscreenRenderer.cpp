@@ -2,6 +2,7 @@
 
 #include "app/GlRenderer.h"
 #include "app/SceneCollector.h"
+#include "app/SplineRoadSource.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ bool OffscreenRenderer::Open(const std::filesystem::path& fontFile, std::string&
         return false;
     }
     collector_ = std::make_unique<SceneCollector>(atlas_);
+    collector_->AddRoadSource(SplineRoadSource::Make());
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     return renderer_->Init(error);
 }

@@ -3,17 +3,16 @@
 // and fog, drawn off-screen and waited for. Also the CPU half alone: gathering the frame from
 // the World.
 
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <string>
-
 #include "app/OffscreenRenderer.h"
 #include "app/SceneCollector.h"
 #include "platform/Entity.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -31,7 +30,8 @@ std::unique_ptr<World> CubeField() {
     camera.transform().SetPosition({0.0f, 8.0f, -12.0f});
     camera.transform().SetEulerAngles({25.0f, 0.0f, 0.0f});
     camera.AddComponent<Camera>();
-    const Color colors[4] = {{0.85f, 0.3f, 0.25f}, {0.25f, 0.5f, 0.85f}, {0.95f, 0.8f, 0.3f}, {0.5f, 0.8f, 0.45f}};
+    const Color colors[4] = {
+        {0.85f, 0.3f, 0.25f}, {0.25f, 0.5f, 0.85f}, {0.95f, 0.8f, 0.3f}, {0.5f, 0.8f, 0.45f}};
     std::shared_ptr<const Material> materials[4];
     for (int i = 0; i < 4; ++i) {
         auto material = std::make_shared<Material>("cube-" + std::to_string(i));
