@@ -2,6 +2,7 @@
 // the restarts, as a player meets them.
 
 #include "InterfaceFixture.h"
+#include "platform/Log.h"
 #include "platform/ui/Text.h"
 #include "template/EndPanel.h"
 #include "template/GamePanel.h"
@@ -150,6 +151,76 @@ TEST_F(ExampleScene, ARestartDuringAPayoutPaysEveryCoinExactlyOnce) {
         EXPECT_EQ(GameManager::instance->money, 5) << "nothing paid again after the restart";
         EXPECT_EQ(Saved("money"), 5);
     }
+}
+
+} // namespace
+
+#include "template/InputManager.h"
+#include "template/TutorialSample.h"
+
+namespace {
+
+class SampleAcrossLoads : public ExampleScene {
+protected:
+    // The scene's pointer input, or one added for the test when the scene has none.
+    InputManager& Input() {
+        if (!InputManager::instance) {
+            InputManager& input = Find("Canvas/Input").AddComponent<InputManager>();
+            InputManager::instance = &input;
+        }
+        return *InputManager::instance;
+    }
+    bool Shown() { return Get<Text>("Canvas/TutorialPanel/Instruction").text() == "TAP & HOLD TO CONTROL"; }
+    bool SampleAlive() { return Find("Tutorials").GetComponent<TutorialSample>() != nullptr; }
+};
+
+TEST_F(SampleAcrossLoads, ShownUntilCompletedOnceThenNeverAgain) {
+    Open();
+    Input();
+    world->Step(FRAME);
+    EXPECT_TRUE(Shown());
+    Advance(0.5f);
+    EXPECT_EQ(State("Canvas/TutorialPanel"), (PanelState{true, 1.0f}));
+
+    // Not completed before a reload: shown again, count unchanged.
+    world->ReloadScene();
+    Input();
+    world->Step(FRAME);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(Saved("tutorial-sample"), -1);
+
+    Input().onDown.Invoke();
+    Advance(0.5f);
+    Input().onUp.Invoke();
+    EXPECT_EQ(Saved("tutorial-sample"), 1);
+    Advance(0.5f);
+    EXPECT_FALSE(SampleAlive());
+
+    world->ReloadScene();
+    Input();
+    EXPECT_FALSE(SampleAlive()) << "used up: gone at creation";
+    Advance(1.0f);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(State("Canvas/TutorialPanel"), (PanelState{true, 0.0f}));
+
+    // A fresh start of the game reads the count from the save file.
+    Open();
+    Input();
+    world->Step(FRAME);
+    EXPECT_FALSE(SampleAlive());
+    EXPECT_FALSE(Shown());
+}
+
+TEST_F(ExampleScene, TheHubStoresTheCanvasSizeAndOnlyTheFirstHubIsTheInstance) {
+    Open();
+    UIManager* hub = UIManager::instance.Get();
+    ASSERT_NE(hub, nullptr);
+    LogCapture quiet; // the second hub holds no panels, and says so
+    UIManager& second = world->CreateEntity("Second hub").AddComponent<UIManager>();
+    EXPECT_EQ(UIManager::instance.Get(), hub);
+    EXPECT_NE(&second, hub);
+    world->Step(FRAME);
+    EXPECT_EQ(hub->canvasSize, Vector2(1080.0f, 1920.0f));
 }
 
 } // namespace
