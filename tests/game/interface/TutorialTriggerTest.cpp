@@ -16,13 +16,11 @@ using TamberTemplate::UIManager;
 
 namespace {
 
-// The pointer input's press event is all the tutorials listen to; the test raises it directly.
-InputManager& Input(World& world) {
-    if (!InputManager::instance) {
-        InputManager& input = world.CreateEntity("Input").AddComponent<InputManager>();
-        InputManager::instance = &input;
-    }
-    return *InputManager::instance;
+// The pointer input's press and release events are all the tutorials listen to; the tests raise
+// them directly.
+void AddInput(World& world) {
+    world.CreateEntity("Input").AddComponent<InputManager>();
+    ASSERT_TRUE(InputManager::instance);
 }
 
 // A tutorial panel (transparent, active) on a hub that has stored the canvas size.
@@ -45,7 +43,7 @@ protected:
         panel->hand = hand;
         panel->instruction = text;
         hub->tutorialPanel = panel;
-        Input(*world);
+        AddInput(*world);
         Step();
     }
 

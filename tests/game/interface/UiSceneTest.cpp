@@ -162,42 +162,39 @@ namespace {
 
 class SampleAcrossLoads : public ExampleScene {
 protected:
-    // The scene's pointer input, or one added for the test when the scene has none.
-    InputManager& Input() {
-        if (!InputManager::instance) {
-            InputManager& input = Find("Canvas/Input").AddComponent<InputManager>();
-            InputManager::instance = &input;
-        }
-        return *InputManager::instance;
-    }
     bool Shown() { return Get<Text>("Canvas/TutorialPanel/Instruction").text() == "TAP & HOLD TO CONTROL"; }
     bool SampleAlive() { return Find("Tutorials").GetComponent<TutorialSample>() != nullptr; }
+    // A finger on the play area (the input element), held for `seconds`.
+    void Hold(float seconds) {
+        world->Pointer().Down(540.0f, 1200.0f);
+        Advance(seconds);
+        world->Pointer().Up(540.0f, 1200.0f);
+        world->Step(FRAME);
+    }
 };
 
-TEST_F(SampleAcrossLoads, ShownUntilCompletedOnceThenNeverAgain) {
+TEST_F(SampleAcrossLoads, ShownUntilAHeldPressCompletesItThenNeverAgain) {
     Open();
-    Input();
     world->Step(FRAME);
     EXPECT_TRUE(Shown());
     Advance(0.5f);
     EXPECT_EQ(State("Canvas/TutorialPanel"), (PanelState{true, 1.0f}));
+    Hold(0.25f);
+    EXPECT_TRUE(SampleAlive()) << "a tap is not the hold the text asks for";
 
     // Not completed before a reload: shown again, count unchanged.
     world->ReloadScene();
-    Input();
     world->Step(FRAME);
     EXPECT_TRUE(Shown());
     EXPECT_EQ(Saved("tutorial-sample"), -1);
 
-    Input().onDown.Invoke();
-    Advance(0.5f);
-    Input().onUp.Invoke();
-    EXPECT_EQ(Saved("tutorial-sample"), 1);
+    Hold(0.5625f);
+    EXPECT_EQ(Saved("tutorial-sample"), 1) << "counted and saved at once";
     Advance(0.5f);
     EXPECT_FALSE(SampleAlive());
+    EXPECT_FALSE(Find("Canvas/TutorialPanel").activeSelf());
 
     world->ReloadScene();
-    Input();
     EXPECT_FALSE(SampleAlive()) << "used up: gone at creation";
     Advance(1.0f);
     EXPECT_FALSE(Shown());
@@ -205,7 +202,6 @@ TEST_F(SampleAcrossLoads, ShownUntilCompletedOnceThenNeverAgain) {
 
     // A fresh start of the game reads the count from the save file.
     Open();
-    Input();
     world->Step(FRAME);
     EXPECT_FALSE(SampleAlive());
     EXPECT_FALSE(Shown());
@@ -221,6 +217,47 @@ TEST_F(ExampleScene, TheHubStoresTheCanvasSizeAndOnlyTheFirstHubIsTheInstance) {
     EXPECT_NE(&second, hub);
     world->Step(FRAME);
     EXPECT_EQ(hub->canvasSize, Vector2(1080.0f, 1920.0f));
+}
+
+} // namespace
+
+#include "platform/content/Content.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace {
+
+// The craft's collider flies into the hint's trigger on the course; the first touch on the play
+// area ends the hint.
+TEST_F(ExampleScene, TheSteeringHintShowsWhenTheCraftFliesInAndEndsOnTheFirstTouch) {
+    Open();
+    world->Step(FRAME);
+    Tap("Canvas/MainPanel/StartButton");
+    Entity& craft = world->CreateEntity("Craft");
+    craft.SetLayer(*world->content().ResolveLayer("Player"));
+    craft.transform().SetPosition({0.0f, 0.0f, 25.0f});
+    craft.AddComponent<Rigidbody>().isKinematic = true;
+    craft.AddComponent<BoxCollider>();
+    world->Step(FRAME);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+
+    craft.transform().SetPosition({0.0f, 0.0f, 30.0f});
+    world->Step(FRAME);
+    world->Step(FRAME);
+    EXPECT_EQ(Get<Text>("Canvas/TutorialPanel/Instruction").text(), "SWERVE TO CONTROL");
+    EXPECT_EQ(Time::timeScale(), 0.5f);
+    const Vector3 before = Find("Canvas/TutorialPanel/Hand").transform().position();
+    Advance(0.25f);
+    EXPECT_NE(Find("Canvas/TutorialPanel/Hand").transform().position(), before) << "the hand circles";
+
+    world->Pointer().Down(540.0f, 1200.0f);
+    world->Step(FRAME);
+    world->Step(FRAME);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(InputManager::instance->onDown.ListenerCount(), 1) << "only the sample tutorial still listens";
+    world->Pointer().Up(540.0f, 1200.0f);
+    Advance(0.5f);
+    EXPECT_EQ(Find("Canvas/TutorialPanel").GetComponent<CanvasGroup>()->alpha(), 0.0f);
 }
 
 } // namespace
