@@ -3,11 +3,16 @@
 
 #include "InterfaceFixture.h"
 #include "platform/Log.h"
+#include "platform/content/Content.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
 #include "template/EndPanel.h"
 #include "template/GamePanel.h"
+#include "template/InputManager.h"
 #include "template/LevelManager.h"
 #include "template/MainPanel.h"
+#include "template/TutorialSample.h"
 #include "template/UIManager.h"
 
 #include <gtest/gtest.h>
@@ -123,10 +128,6 @@ TEST_F(ExampleScene, TheHudsRestartButtonReloadsDuringPlayAndArrivedMoneyStaysSa
     EXPECT_EQ(TextOf("Canvas/MainPanel/MoneyBox/MoneyText"), "3");
 }
 
-} // namespace
-
-namespace {
-
 // A restart during a payout: coins that have landed are paid, the ones still flying pay as the
 // scene takes them, and nothing pays twice.
 TEST_F(ExampleScene, ARestartDuringAPayoutPaysEveryCoinExactlyOnce) {
@@ -152,13 +153,6 @@ TEST_F(ExampleScene, ARestartDuringAPayoutPaysEveryCoinExactlyOnce) {
         EXPECT_EQ(Saved("money"), 5);
     }
 }
-
-} // namespace
-
-#include "template/InputManager.h"
-#include "template/TutorialSample.h"
-
-namespace {
 
 class SampleAcrossLoads : public ExampleScene {
 protected:
@@ -218,14 +212,6 @@ TEST_F(ExampleScene, TheHubStoresTheCanvasSizeAndOnlyTheFirstHubIsTheInstance) {
     world->Step(FRAME);
     EXPECT_EQ(hub->canvasSize, Vector2(1080.0f, 1920.0f));
 }
-
-} // namespace
-
-#include "platform/content/Content.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/Rigidbody.h"
-
-namespace {
 
 // The craft's collider flies into the hint's trigger on the course; the first touch on the play
 // area ends the hint.
