@@ -1,8 +1,19 @@
 #pragma once
 // The drone's battery gauge on the HUD: slides in for the attack run, switches bars off and
 // shifts their colour as the charge falls, blinks the last bar, slides out at the end.
+//
+// The bars are the direct children of `barParent`, one image each, in order; bar n - 1 is the
+// last to stay lit. UpdateBattery lights the last a = round(percent * n) bars (halves to even),
+// and the last bar always; bars switched off stay off for the rest of the scene. At a >= 2 the
+// lit bars take the HSB blend from endColor to startColor at a / n; at a <= 1 the last bar blinks
+// between endColor and transparent every BLINK seconds of game time. The panel sits at world X
+// -150 (hidden) or slides to 150 (shown); a new slide starts from wherever the last one stopped.
 
+#include "core/Color.h"
+#include "core/Ref.h"
 #include "game/Panel.h"
+
+class Transform;
 
 class BatteryPanel : public Panel {
 public:
@@ -10,4 +21,15 @@ public:
 
     void SetPanelStatus(bool status);
     void UpdateBattery(float percent);
+
+    void OnStart() override;
+
+    static void Describe(TypeBuilder<BatteryPanel>& t);
+
+private:
+    Ref<Transform> barParent;
+    Color startColor = Color::green;
+    Color endColor = Color::red;
+    bool visibility = false;
+    float blinkTimer = 0.0f;
 };

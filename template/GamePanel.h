@@ -1,12 +1,23 @@
 #pragma once
 // The HUD shown during play: the money counter with its coin icon, the battery bar and the
 // restart button; it turns awards into flying coins that add to the money as they arrive.
+//
+// SpawnMoney(n) creates n coins from the template "ui/coin" (nothing for n <= 0); each one pays
+// a single unit through AddMoney(1) when it arrives, or, when the scene goes before it arrives,
+// straight to the saved total as it is destroyed (see CoinPiece), so every coin pays exactly once.
+// AddMoney rolls the counter to the new total and saves the total at once. The counter text
+// always shows an integer (the roll is truncated toward zero); a new roll first finishes the one
+// in progress, and each roll restarts the box's punch from its resting scale, so the box never
+// grows past 1.2 times it.
 
 #include "core/Ref.h"
 #include "game/Panel.h"
+#include "platform/tween/Tween.h"
 
 class BatteryPanel;
+class Button;
 class RectTransform;
+class Text;
 
 namespace TamberTemplate {
 
@@ -20,6 +31,24 @@ public:
     void SetMoney(float to, float duration);
     void AddMoney(int amount);
     void SpawnMoney(int amount);
+
+    void OnStart() override;
+
+    static void Describe(TypeBuilder<GamePanel>& t);
+
+private:
+    // GameManager.instance.money (0, reported, when there is no GameManager).
+    int inGameCurrency() const;
+    // The text on child 0 of child 1 of the counter box, or null (reported).
+    Text* moneyText() const;
+    Button* restartButton() const;
+    void OnClickRestartButton();
+    void ShowRoll(float value);
+
+    Tween tween;
+    // The roll in progress: the value on show, then its running value; and its target.
+    float startFrom = 0.0f;
+    float to = 0.0f;
 };
 
 } // namespace TamberTemplate

@@ -1,0 +1,61 @@
+#include "game/TutorialEnabler.h"
+
+#include "game/TutorialPanel.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "template/InputManager.h"
+#include "template/UIManager.h"
+
+using TamberTemplate::InputManager;
+using TamberTemplate::UIManager;
+
+namespace {
+
+TutorialPanel* HintPanel(const Component& who) {
+    TutorialPanel* panel = UIManager::instance ? UIManager::instance->tutorialPanel.Get() : nullptr;
+    if (panel == nullptr) {
+        Log::Error("TutorialEnabler on \"" + who.name() + "\": there is no UIManager with a tutorialPanel");
+    }
+    return panel;
+}
+
+} // namespace
+
+void TutorialEnabler::OnTriggerContact(Collider&) {
+    TutorialPanel* panel = HintPanel(*this);
+    InputManager* input = InputManager::instance.Get();
+    if (panel == nullptr || input == nullptr) {
+        if (input == nullptr) {
+            Log::Error("TutorialEnabler on \"" + name() +
+                       "\": no InputManager exists to end the hint; not shown");
+        }
+        return;
+    }
+    panel->StartTutorialCircle(nullptr, "Swerve To Control", 90.0f, true);
+    input->onDown.AddListener(Callback::Of<&TutorialEnabler::DisableTutorial>(this));
+    Time::SetTimeScale(0.5f);
+    slowed_ = true;
+}
+
+void TutorialEnabler::DisableTutorial() {
+    TutorialPanel* panel = HintPanel(*this);
+    if (panel == nullptr || panel->EndTutorial(true)) {
+        Time::SetTimeScale(1.0f);
+        slowed_ = false;
+        if (InputManager* input = InputManager::instance.Get()) {
+            input->onDown.RemoveListener(Callback::Of<&TutorialEnabler::DisableTutorial>(this));
+        }
+    }
+}
+
+void TutorialEnabler::OnDestroy() {
+    // Going while the hint still holds the game at half speed must not leave it slowed.
+    if (slowed_) {
+        Time::SetTimeScale(1.0f);
+    }
+    if (InputManager* input = InputManager::instance.Get()) {
+        input->onDown.RemoveListener(Callback::Of<&TutorialEnabler::DisableTutorial>(this));
+    }
+}
+
+static ComponentRegistration<TutorialEnabler> registration("TutorialEnabler");

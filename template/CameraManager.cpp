@@ -1,0 +1,48 @@
+#include "template/CameraManager.h"
+
+#include "core/Quaternion.h"
+#include "platform/Entity.h"
+#include "platform/render/Camera.h"
+#include "platform/tween/Tweens.h"
+
+namespace TamberTemplate {
+
+void CameraManager::OnCreate() {
+    if (!instance) {
+        instance = this;
+    }
+    cam = GetComponent<Camera>();
+}
+
+void CameraManager::OnAfterFrame() {
+    // Runs after every frame step, so the pose is taken from where the craft ended this frame.
+    Transform& self = transform();
+    if (Transform* t = target.Get()) {
+        self.SetPosition(t->position() + (t->rotation() * offset).normalized() * distance);
+    }
+    if (Transform* look = lookTarget.Get()) {
+        const Vector3 point = look->position() + look->rotation() * lookOffset;
+        self.SetRotation(Quaternion::LookRotation(point - self.position(), Vector3::up));
+    }
+}
+
+void CameraManager::ChangeOffset(Vector3 newO, bool isRelative) {
+    posOffsetTween.Kill();
+    const Vector3 goal = isRelative ? offset + newO : newO;
+    CameraManager* self = this;
+    posOffsetTween = Tweens::To([self] { return self->offset; }, [self](Vector3 v) { self->offset = v; },
+                                goal, OFFSET_GLIDE)
+                         .SetTarget(this);
+}
+
+void CameraManager::Describe(TypeBuilder<CameraManager>& t) {
+    t.Field("target", &CameraManager::target)
+        .Field("offset", &CameraManager::offset)
+        .Field("distance", &CameraManager::distance)
+        .Field("lookTarget", &CameraManager::lookTarget)
+        .Field("lookOffset", &CameraManager::lookOffset);
+}
+
+static ComponentRegistration<CameraManager> registration("CameraManager");
+
+} // namespace TamberTemplate

@@ -1,0 +1,166 @@
+#include "template/GamePanel.h"
+
+#include "InterfaceFixture.h"
+#include "game/CoinPiece.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "template/UIManager.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+using TamberTemplate::GamePanel;
+using TamberTemplate::UIManager;
+
+namespace {
+
+// The HUD on its own: the counter box (coin icon at child 0, the money text at child 1, child
+// 0), a restart button, and a hub that holds the HUD so arriving coins find it.
+class Hud : public InterfaceTest {
+protected:
+    Hud() {
+        data->SetMoney(10);
+        game->money = 10;
+        panel = &AddPanel<GamePanel>("GamePanel");
+        Entity& hudEntity = panel->entity();
+        box = &Element("CoinPanel", At({200.0f, 1800.0f}, {320.0f, 120.0f}), &hudEntity);
+        icon = &Element("CoinIcon", At({80.0f, 60.0f}, {90.0f, 90.0f}), &box->entity());
+        RectTransform& amount = Element("Amount", At({200.0f, 60.0f}, {200.0f, 100.0f}), &box->entity());
+        text = &Element("MoneyText", Stretch(), &amount.entity()).entity().AddComponent<Text>();
+        RectTransform& restart = Element("RestartButton", At({1000.0f, 1840.0f}), &hudEntity);
+        restart.entity().AddComponent<Image>();
+        restart.entity().AddComponent<Button>();
+        panel->coinPanelRect = box;
+        panel->coinIconPos = icon;
+        panel->restartButtonRect = &restart;
+
+        // The hub's own start would swap the screens; only its reference to the HUD is needed.
+        Entity& hubEntity = world->CreateEntity("Hub");
+        hubEntity.SetActive(false);
+        UIManager& hub = hubEntity.AddComponent<UIManager>();
+        hub.gamePanel = panel;
+        UIManager::instance = &hub;
+        Step();
+    }
+
+    std::vector<CoinPiece*> Coins() const { return panel->entity().GetComponentsInChildren<CoinPiece>(true); }
+    float BoxScale() const { return box->transform().localScale().x; }
+
+    GamePanel* panel = nullptr;
+    RectTransform* box = nullptr;
+    RectTransform* icon = nullptr;
+    Text* text = nullptr;
+};
+
+TEST_F(Hud, BeforeItsFirstFrameTheCounterShowsTheTotal) {
+    EXPECT_EQ(text->text(), "10");
+}
+
+TEST_F(Hud, SpawnMoneyRaisesTheSavedTotalByExactlyTheAmountOnceTheCoinsArrive) {
+    int total = 10;
+    for (int amount : {-3, 0, 1, 6}) {
+        panel->SpawnMoney(amount);
+        const int coins = std::max(amount, 0);
+        EXPECT_EQ(static_cast<int>(Coins().size()), coins) << "one coin per unit, none for " << amount;
+        Advance(1.4375f);
+        EXPECT_EQ(game->money, total) << "no coin arrives before 1.5 s";
+        Advance(0.375f);
+        total += coins;
+        EXPECT_EQ(game->money, total) << "all " << coins << " arrived by 1.7 s";
+        EXPECT_EQ(data->money, total);
+        EXPECT_EQ(Saved("money"), total) << "every unit is saved as it lands";
+        EXPECT_TRUE(Coins().empty()) << "each coin goes 0.1 s after it lands";
+        Advance(0.3125f);
+        EXPECT_EQ(text->text(), std::to_string(total));
+    }
+}
+
+TEST_F(Hud, TwoAwardsInQuickSuccessionFlyIndependently) {
+    panel->SpawnMoney(3);
+    Advance(0.125f);
+    panel->SpawnMoney(4);
+    EXPECT_EQ(Coins().size(), 7u);
+    Advance(2.5f);
+    EXPECT_EQ(game->money, 17);
+    EXPECT_EQ(Saved("money"), 17);
+    EXPECT_EQ(text->text(), "17");
+}
+
+TEST_F(Hud, ACoinPopsInFliesToTheIconShrinksAndPaysOneAsItVanishes) {
+    panel->SpawnMoney(1);
+    ASSERT_EQ(Coins().size(), 1u);
+    Transform& coin = Coins().front()->transform();
+    const Vector3 spawned = coin.position();
+    const Vector3 centre{540.0f, 960.0f, 0.0f}; // the template's place on the full-screen HUD
+    EXPECT_LE(Vector3::Distance(spawned, centre), 150.0f + 1e-3f);
+    EXPECT_EQ(coin.localScale(), Vector3::zero) << "the template starts at nothing and pops in";
+
+    Advance(0.4375f);
+    EXPECT_EQ(coin.position(), spawned) << "it waits where it appeared while it pops in";
+    EXPECT_GT(coin.localScale().x, 0.0f);
+    Advance(0.8125f); // 1.25 s: past the flight, which ends by r + 1.0 <= 1.2 s
+    EXPECT_LT(Vector3::Distance(coin.position(), icon->transform().position()), 1e-3f);
+    float seconds = 1.25f;
+    while (game->money == 10 && seconds < 2.0f) {
+        Step();
+        seconds += FRAME;
+    }
+    EXPECT_GE(seconds, 1.5f);
+    EXPECT_LE(seconds, 1.7f + FRAME);
+    EXPECT_EQ(game->money, 11);
+    EXPECT_EQ(coin.localScale(), Vector3::zero) << "it pays as it shrinks to nothing";
+}
+
+TEST_F(Hud, ARollByOneShowsTheOldNumberUntilItCompletes) {
+    panel->AddMoney(1);
+    EXPECT_EQ(game->money, 11);
+    EXPECT_EQ(Saved("money"), 11);
+    float peak = 0.0f;
+    for (int frame = 0; frame < 4; ++frame) {
+        Step();
+        EXPECT_EQ(text->text(), "10") << "the value is truncated toward zero";
+        peak = std::max(peak, BoxScale());
+    }
+    Step();
+    EXPECT_EQ(text->text(), "11");
+    Advance(0.25f);
+    EXPECT_GT(peak, 1.15f) << "the box punched toward 1.2 (reached at 0.15 s, between two frames)";
+    EXPECT_LE(peak, 1.2f + 1e-5f);
+    EXPECT_FLOAT_EQ(BoxScale(), 1.0f) << "and came back to rest";
+}
+
+TEST_F(Hud, ArrivalsCloserThanTheRollFinishTheRollBeforeAndNeverPunchPastTheTop) {
+    panel->AddMoney(1);
+    Advance(0.125f);
+    panel->AddMoney(1);
+    EXPECT_EQ(text->text(), "11") << "the earlier roll jumped to its target";
+    EXPECT_FLOAT_EQ(BoxScale(), 1.0f) << "the earlier punch went back to rest first";
+    Advance(0.3125f);
+    EXPECT_EQ(text->text(), "12");
+
+    panel->SpawnMoney(12);
+    float peak = 0.0f;
+    for (int frame = 0; frame < 40; ++frame) {
+        Step();
+        peak = std::max(peak, BoxScale());
+        EXPECT_LE(std::stoi(text->text()), game->money) << "the counter never runs ahead of the total";
+    }
+    EXPECT_LE(peak, 1.2f + 1e-5f);
+    EXPECT_EQ(game->money, 24);
+    EXPECT_EQ(text->text(), "24");
+    EXPECT_FLOAT_EQ(BoxScale(), 1.0f);
+}
+
+TEST_F(Hud, ARollFromATextThatIsNoNumberIsReportedAndStartsFromZero) {
+    text->SetText("lots");
+    LogCapture log;
+    panel->SetMoney(5.0f, 0.3f);
+    EXPECT_TRUE(log.Contains("the money text \"lots\" is not a whole number"));
+    Advance(0.3125f);
+    EXPECT_EQ(text->text(), "5");
+}
+
+} // namespace
