@@ -1,41 +1,38 @@
 #include "app/HeadlessRunner.h"
 
+#include "app/GameSession.h"
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "platform/World.h"
-#include "platform/content/Content.h"
-
 HeadlessRunner::HeadlessRunner(const CommandLine& commandLine) : commandLine_(commandLine) {}
-
-WorldOptions HeadlessRunner::OptionsFor(const CommandLine& commandLine) {
-    WorldOptions options;
-    options.contentRoot = commandLine.contentDir;
-    options.savePath = commandLine.savePath.value_or("");
-    options.platform =
-        commandLine.platform == PlatformChoice::Editor ? PlatformKind::Editor : PlatformKind::AndroidPlayer;
-    options.seed = commandLine.seed;
-    options.level = commandLine.level;
-    options.frameTime = static_cast<float>(commandLine.dt);
-    options.screenSize = {static_cast<float>(commandLine.size.width), static_cast<float>(commandLine.size.height)};
-    return options;
-}
 
 int HeadlessRunner::Run(std::ostream& out, std::ostream& err) {
     auto wallStart = std::chrono::steady_clock::now();
-    World world(OptionsFor(commandLine_));
-    if (world.content().SceneCount() == 0 || !world.LoadScene(0)) {
-        err << "dronerun: cannot start: ";
-        if (world.lastLoadErrors().empty()) {
-            err << "no scenes listed in " << (world.content().root() / "scenes/index.json").string() << '\n';
-        } else {
-            err << world.lastLoadErrors().size() << " fault(s) in the scene\n";
-        }
+    GameSession session(commandLine_);
+    if (!session.Start(err)) {
         return 1;
     }
-    float seconds = static_cast<float>(commandLine_.seconds);
-    world.StepSeconds(seconds);
+    World& world = session.world();
+    const float seconds = static_cast<float>(commandLine_.seconds);
+    if (progress_ == nullptr) {
+        session.StepSeconds(seconds);
+    } else {
+        // Frame by frame, as StepSeconds counts them, with a line at every whole slice.
+        const float dt = world.options().frameTime;
+        const int frames = static_cast<int>(std::ceil(seconds / dt - 1e-4f));
+        const int slice = std::max(1, static_cast<int>(std::lround(PROGRESS_SECONDS / dt)));
+        for (int frame = 1; frame <= frames; ++frame) {
+            session.Step();
+            if (frame % slice == 0 || frame == frames) {
+                *progress_ << "dronerun: " << std::lround(world.time().sceneTime)
+                           << " s of game time played (" << world.time().frameCount << " frames)\n";
+            }
+        }
+    }
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
     nlohmann::json summary = {

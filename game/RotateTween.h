@@ -1,10 +1,31 @@
 #pragma once
 // Turns its object endlessly (propellers, spinning obstacles); destroying the component kills
 // the spin where it stands.
+//
+// Before the first frame it tweens the local rotation to `endRotate` over `rotateDuration`
+// seconds, Euler angles interpolated linearly (so (0, 0, 360) from rest is a full turn), with
+// `ease`, looping forever by `loopType`. Its destruction kills every tween on the object's
+// transform without completing any.
 
+#include "core/Vector3.h"
 #include "platform/Component.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/tween/Ease.h"
+#include "platform/tween/TweenTypes.h"
+
+#include <string>
 
 class RotateTween : public Component {
 public:
+    float rotateDuration = 1.0f;
+    Vector3 endRotate;
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::OutQuad;
+
+    void OnStart() override;
+    void OnDestroy() override;
+
+    static void Describe(TypeBuilder<RotateTween>& t);
+    // An endless loop of no length would never let a frame end.
+    bool ValidateData(std::string& error) const;
 };

@@ -1,0 +1,65 @@
+#include "app/OffscreenRenderer.h"
+
+#include "app/GlRenderer.h"
+#include "app/SceneCollector.h"
+#include "app/SplineRoadSource.h"
+#include "platform/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+OffscreenRenderer::OffscreenRenderer() = default;
+
+// The window is the first member, so the GL objects of the others go while its context lives.
+OffscreenRenderer::~OffscreenRenderer() = default;
+
+bool OffscreenRenderer::Open(const std::filesystem::path& fontFile, std::string& error) {
+    std::filesystem::path font = fontFile.empty() ? GlyphAtlas::DefaultFontPath() : fontFile;
+    if (font.empty()) {
+        error = "no font for the interface text: install DejaVu Sans Bold (Debian: fonts-dejavu-core) or "
+                "give --font FILE";
+        return false;
+    }
+    if (!atlas_.Load(font, error)) {
+        return false;
+    }
+    SdlWindow::Options options;
+    options.hidden = true;
+    options.size = Vector2(16.0f, 16.0f);
+    options.videoDriver = "offscreen";
+    if (!window_.Open(options, error)) {
+        error = "no off-screen OpenGL context: " + error;
+        return false;
+    }
+    collector_ = std::make_unique<SceneCollector>(atlas_);
+    collector_->AddRoadSource(SplineRoadSource::Make());
+    renderer_ = std::make_unique<GlRenderer>(atlas_);
+    return renderer_->Init(error);
+}
+
+bool OffscreenRenderer::Draw(World& world, std::string& error) {
+    Vector2 size = world.screenSize();
+    int width = std::max(1, static_cast<int>(std::lround(size.x)));
+    int height = std::max(1, static_cast<int>(std::lround(size.y)));
+    if (!target_.Resize(width, height)) {
+        error = "the OpenGL driver has no " + std::to_string(width) + "x" + std::to_string(height) +
+                " off-screen framebuffer";
+        return false;
+    }
+    target_.Bind();
+    collector_->Collect(world, frame_);
+    renderer_->Draw(frame_, {0, 0, width, height});
+    return true;
+}
+
+bool OffscreenRenderer::Render(World& world, RgbaImage& out, std::string& error) {
+    if (!Draw(world, error)) {
+        return false;
+    }
+    out = target_.Read();
+    return true;
+}
+
+void OffscreenRenderer::Finish() {
+    glFinish();
+}

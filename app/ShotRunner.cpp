@@ -1,0 +1,52 @@
+#include "app/ShotRunner.h"
+
+#include "app/GameSession.h"
+#include "app/OffscreenRenderer.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace {
+
+constexpr uint32_t DEFAULT_SEED = 1;
+
+} // namespace
+
+ShotRunner::ShotRunner(const CommandLine& commandLine) : commandLine_(commandLine) {}
+
+int ShotRunner::FramesFor(double at, double dt) {
+    // A hair of slack so 0.5 s at 1/60 s is 30 frames, not 31 from rounding.
+    return std::max(1, static_cast<int>(std::ceil(at / dt - 1e-6)));
+}
+
+int ShotRunner::Run(std::ostream& out, std::ostream& err) {
+    WorldOptions options = GameSession::OptionsFor(commandLine_);
+    if (!options.seed) {
+        options.seed = DEFAULT_SEED;
+    }
+    GameSession session(options);
+    if (!session.Start(err)) {
+        return 1;
+    }
+    const int frames = FramesFor(commandLine_.at.value_or(0.0), commandLine_.dt);
+    for (int i = 0; i < frames; ++i) {
+        session.Step();
+    }
+
+    OffscreenRenderer renderer;
+    std::string error;
+    RgbaImage image;
+    if (!renderer.Open(commandLine_.fontPath.value_or(""), error) ||
+        !renderer.Render(session.world(), image, error)) {
+        err << "dronerun: cannot render: " << error << '\n';
+        return 1;
+    }
+    const std::string file = commandLine_.outFile.value_or("shot.png");
+    if (!image.WritePng(file, error)) {
+        err << "dronerun: " << error << '\n';
+        return 1;
+    }
+    out << "dronerun: wrote " << file << " (" << image.width << "x" << image.height << ", frame "
+        << session.world().time().frameCount << ")\n";
+    return 0;
+}

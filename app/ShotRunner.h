@@ -1,0 +1,24 @@
+#pragma once
+// `dronerun shot`: plays the game headless with fixed frames up to the asked-for moment, then
+// renders that frame off-screen at the logical size (--size) and writes it as a PNG. The run is
+// seeded (with 1 unless the command line gives a seed), so the same command gives the same
+// picture every time on the same machine. --at 0 shows the first frame.
+
+#include "app/CommandLine.h"
+
+#include <iosfwd>
+
+class ShotRunner {
+public:
+    explicit ShotRunner(const CommandLine& commandLine);
+
+    // 0 when the picture was written; 1 when the scene, the renderer or the file failed, with
+    // one line on `err`.
+    int Run(std::ostream& out, std::ostream& err);
+
+    // The number of fixed frames played before the picture: enough to reach `at`, at least one.
+    static int FramesFor(double at, double dt);
+
+private:
+    const CommandLine& commandLine_;
+};

@@ -1,0 +1,30 @@
+#include "game/BantMove.h"
+
+#include "platform/Entity.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+
+void BantMove::OnStart() {
+    Renderer* renderer = GetComponent<Renderer>();
+    Material* own = renderer != nullptr ? renderer->material() : nullptr;
+    if (own == nullptr) {
+        Log::Error("BantMove on \"" + name() + "\" needs a renderer with a material to scroll");
+        return;
+    }
+    mat = own;
+}
+
+void BantMove::OnFrame() {
+    Material* m = mat.Get();
+    if (m == nullptr) {
+        return;
+    }
+    Vector2 offset = m->GetTextureOffset(Material::MAIN_TEX);
+    offset.x += Time::deltaTime();
+    offset.y = 0.0f;
+    m->SetTextureOffset(Material::MAIN_TEX, offset);
+}
+
+static ComponentRegistration<BantMove> registration("BantMove");

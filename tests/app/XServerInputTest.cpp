@@ -1,0 +1,138 @@
+// The finger through a real window system: an X server of the test's own (Xvfb, on a display
+// number it picks itself), a real SDL window on it, and xdotool pressing, dragging and lifting
+// the mouse inside that window. The World must receive the press and the drag in logical
+// pixels, with or without letterbox bars. Skipped where Xvfb or xdotool is not installed.
+
+#include "DesktopFixture.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool OnPath(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An X server for the length of a test.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it takes connections.
+        pollfd ready{fds[0], POLLIN, 0};
+        char text[16] = {};
+        if (pid_ > 0 && poll(&ready, 1, 20000) == 1 && read(fds[0], text, sizeof text - 1) > 0) {
+            display_ = ":" + std::string(text).substr(0, std::string(text).find('\n'));
+        }
+        close(fds[0]);
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class XServerInputTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (!OnPath("Xvfb") || !OnPath("xdotool")) {
+            GTEST_SKIP() << "needs Xvfb and xdotool (Debian: xvfb, xdotool)";
+        }
+        server_ = std::make_unique<Xvfb>();
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", server_->display().c_str(), 1);
+        // CTest runs the app tests on the offscreen driver; this one wants the X server.
+        unsetenv("SDL_VIDEODRIVER");
+        OpenApp("");
+        ASSERT_STREQ(SdlWindow::driver(), "x11");
+        // Let the window be mapped before the pointer goes to it.
+        for (int i = 0; i < 10; ++i) {
+            app->RunFrame();
+        }
+        // The game's window is the only one on this server.
+        FILE* search = popen("xdotool search --onlyvisible --name '^dronerun$' 2>/dev/null", "r");
+        ASSERT_NE(search, nullptr);
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, search) != nullptr) {
+            window_ = std::string(line).substr(0, std::string(line).find('\n'));
+        }
+        pclose(search);
+        ASSERT_FALSE(window_.empty()) << "xdotool finds no dronerun window";
+    }
+    void TearDown() override {
+        app.reset();
+        server_.reset();
+    }
+
+    // Runs xdotool on the test's X server; positions are relative to the game window.
+    void XDo(const std::string& actions) {
+        std::string command = "xdotool " + actions + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::string MoveTo(int x, int y) {
+        return "mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y);
+    }
+
+    std::unique_ptr<Xvfb> server_;
+    std::string window_;
+};
+
+} // namespace
+
+TEST_F(XServerInputTest, PressAndDragReachTheWorldInLogicalPixels) {
+    XDo(MoveTo(270, 480) + " mousedown 1");
+    ASSERT_TRUE(RunUntil([&] { return pointer().pressed; }));
+    EXPECT_EQ(pointer().pressPosition, Vector2(540.0f, 960.0f));
+
+    XDo(MoveTo(400, 300));
+    ASSERT_TRUE(RunUntil([&] { return pointer().position.x >= 800.0f; }));
+    EXPECT_EQ(pointer().position, Vector2(800.0f, 1320.0f));
+
+    XDo("mouseup 1");
+    ASSERT_TRUE(RunUntil([&] { return !pointer().pressed; }));
+    ASSERT_EQ(recorder->records.size(), 2u);
+    EXPECT_EQ(recorder->records[0].position, Vector2(540.0f, 960.0f));
+    EXPECT_EQ(recorder->records[1].position, Vector2(800.0f, 1320.0f));
+}
+
+TEST_F(XServerInputTest, AWiderWindowGetsBarsAndKeepsTheMapping) {
+    app->window().SetSize({800.0f, 960.0f});
+    ASSERT_TRUE(RunUntil([&] { return app->letterbox().windowSize() == Vector2(800.0f, 960.0f); }));
+    // The picture is 540 wide in the middle: bars of 130 on both sides.
+    XDo(MoveTo(60, 480) + " click 1");
+    XDo(MoveTo(400, 480) + " mousedown 1");
+    ASSERT_TRUE(RunUntil([&] { return pointer().pressed; }));
+    EXPECT_EQ(pointer().pressPosition, Vector2(540.0f, 960.0f));
+    XDo(MoveTo(140, 960 - 10));
+    ASSERT_TRUE(RunUntil([&] { return pointer().position.x <= 20.0f; }));
+    EXPECT_EQ(pointer().position, Vector2(20.0f, 20.0f));
+    XDo("mouseup 1");
+    ASSERT_TRUE(RunUntil([&] { return !pointer().pressed; }));
+    // The click on the bar pressed nothing.
+    EXPECT_EQ(recorder->records.size(), 2u);
+}
