@@ -3,11 +3,20 @@
 
 #include "InterfaceFixture.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/content/Content.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "template/DataManager.h"
 #include "template/EndPanel.h"
 #include "template/GamePanel.h"
+#include "template/InputManager.h"
 #include "template/LevelManager.h"
 #include "template/MainPanel.h"
+#include "template/SoundManager.h"
+#include "template/TutorialSample.h"
 #include "template/UIManager.h"
 
 #include <gtest/gtest.h>
@@ -123,10 +132,6 @@ TEST_F(ExampleScene, TheHudsRestartButtonReloadsDuringPlayAndArrivedMoneyStaysSa
     EXPECT_EQ(TextOf("Canvas/MainPanel/MoneyBox/MoneyText"), "3");
 }
 
-} // namespace
-
-namespace {
-
 // A restart during a payout: coins that have landed are paid, the ones still flying pay as the
 // scene takes them, and nothing pays twice.
 TEST_F(ExampleScene, ARestartDuringAPayoutPaysEveryCoinExactlyOnce) {
@@ -152,13 +157,6 @@ TEST_F(ExampleScene, ARestartDuringAPayoutPaysEveryCoinExactlyOnce) {
         EXPECT_EQ(Saved("money"), 5);
     }
 }
-
-} // namespace
-
-#include "template/InputManager.h"
-#include "template/TutorialSample.h"
-
-namespace {
 
 class SampleAcrossLoads : public ExampleScene {
 protected:
@@ -219,14 +217,6 @@ TEST_F(ExampleScene, TheHubStoresTheCanvasSizeAndOnlyTheFirstHubIsTheInstance) {
     EXPECT_EQ(hub->canvasSize, Vector2(1080.0f, 1920.0f));
 }
 
-} // namespace
-
-#include "platform/content/Content.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/Rigidbody.h"
-
-namespace {
-
 // The craft's collider flies into the hint's trigger on the course; the first touch on the play
 // area ends the hint.
 TEST_F(ExampleScene, TheSteeringHintShowsWhenTheCraftFliesInAndEndsOnTheFirstTouch) {
@@ -258,6 +248,45 @@ TEST_F(ExampleScene, TheSteeringHintShowsWhenTheCraftFliesInAndEndsOnTheFirstTou
     world->Pointer().Up(540.0f, 1200.0f);
     Advance(0.5f);
     EXPECT_EQ(Find("Canvas/TutorialPanel").GetComponent<CanvasGroup>()->alpha(), 0.0f);
+}
+
+// The drop-down through its buttons: the gear unfolds, the sound toggle silences and restores
+// every sound at its own volume, each toggle saved at once.
+TEST_F(ExampleScene, TheSettingsButtonsToggleAndSaveThroughTheScene) {
+    Open();
+    world->Step(FRAME);
+    const std::string settings = "Canvas/MainPanel/Settings/";
+    auto volumes = [] {
+        std::vector<float> v;
+        for (const Sound& sound : SoundManager::instance->sounds) {
+            v.push_back(sound.source->volume());
+        }
+        return v;
+    };
+    auto soundIcon = [&] { return Get<Image>(settings + "SoundButton/Icon").sprite()->name(); };
+    EXPECT_EQ(soundIcon(), "sprites/sound-on");
+    ASSERT_EQ(volumes(), (std::vector<float>{0.8f, 0.5f}));
+
+    Tap(settings + "SettingsButton");
+    Advance(0.375f);
+    Tap(settings + "SoundButton");
+    EXPECT_FALSE(DataManager::instance->sound);
+    EXPECT_EQ(Saved("sound"), 0);
+    EXPECT_EQ(soundIcon(), "sprites/sound-off");
+    EXPECT_EQ(volumes(), (std::vector<float>{0.0f, 0.0f}));
+
+    Tap(settings + "SoundButton");
+    EXPECT_EQ(Saved("sound"), 1);
+    EXPECT_EQ(soundIcon(), "sprites/sound-on");
+    EXPECT_EQ(volumes(), (std::vector<float>{0.8f, 0.5f}));
+
+    Tap(settings + "VibrationButton");
+    EXPECT_EQ(Saved("vibration"), 0);
+    EXPECT_EQ(Get<Image>(settings + "VibrationButton/Icon").sprite()->name(), "sprites/vibration-off");
+
+    Tap(settings + "SettingsButton");
+    Advance(0.375f);
+    EXPECT_EQ(Find(settings + "SoundButton").transform().localScale(), Vector3::zero) << "folded away";
 }
 
 } // namespace
