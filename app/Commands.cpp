@@ -5,6 +5,7 @@
 #include "app/ShotRunner.h"
 
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -26,12 +27,14 @@ int RunCommand(const CommandLine& commandLine) {
         if (!DesktopApp::DisplayAvailable()) {
             return PlayHeadless(commandLine, "no display (no X server or Wayland)");
         }
-        DesktopApp app(commandLine);
+        auto app = std::make_unique<DesktopApp>(commandLine);
         std::string reason;
-        switch (app.Open(std::cerr, reason)) {
+        switch (app->Open(std::cerr, reason)) {
         case DesktopApp::OpenResult::Opened:
-            return app.Run();
+            return app->Run();
         case DesktopApp::OpenResult::NoDisplay:
+            // The window's game goes first: two runs must not share the save file.
+            app.reset();
             return PlayHeadless(commandLine, "no display (" + reason + ")");
         case DesktopApp::OpenResult::Failed:
             return 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -20,13 +21,16 @@ int HeadlessRunner::Run(std::ostream& out, std::ostream& err) {
     if (progress_ == nullptr) {
         session.StepSeconds(seconds);
     } else {
-        // In slices, so the progress lines come at whole multiples of the slice.
-        for (float done = 0.0f; done < seconds;) {
-            float slice = std::min(PROGRESS_SECONDS, seconds - done);
-            session.StepSeconds(slice);
-            done += slice;
-            *progress_ << "dronerun: " << static_cast<int>(done) << " s of game time played ("
-                       << world.time().frameCount << " frames)\n";
+        // Frame by frame, as StepSeconds counts them, with a line at every whole slice.
+        const float dt = world.options().frameTime;
+        const int frames = static_cast<int>(std::ceil(seconds / dt - 1e-4f));
+        const int slice = std::max(1, static_cast<int>(std::lround(PROGRESS_SECONDS / dt)));
+        for (int frame = 1; frame <= frames; ++frame) {
+            session.Step();
+            if (frame % slice == 0 || frame == frames) {
+                *progress_ << "dronerun: " << std::lround(world.time().sceneTime)
+                           << " s of game time played (" << world.time().frameCount << " frames)\n";
+            }
         }
     }
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

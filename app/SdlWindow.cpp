@@ -52,7 +52,8 @@ bool SdlWindow::IsHeadlessDriver(const char* name) {
 bool SdlWindow::Open(const Options& options, std::string& error) {
     Close();
     if (!options.videoDriver.empty()) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
+        // Over the environment's choice too: a shot must not need the display someone exported.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str(), SDL_HINT_OVERRIDE);
     }
     // A window that loses focus must not iconify itself: losing focus only pauses the game.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -1,5 +1,6 @@
 #include "template/SettingsPanel.h"
 
+#include "core/Mathf.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/tween/Sequence.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/RectTransform.h"
 #include "template/DataManager.h"
 #include "template/SoundManager.h"
+
+#include <cmath>
 
 namespace TamberTemplate {
 
@@ -73,10 +76,21 @@ void SettingsPanel::Fold(RectTransform& button, Image& img, float duration) {
     Tweens::Fade(img, 0.0f, duration);
 }
 
+void SettingsPanel::SettleGear() {
+    // A full turn ends a hair short of 360 degrees; read as the rest angle it would make the next
+    // turn to 360 almost no turn at all.
+    Transform& icon = settingsIcon->transform();
+    const Vector3 e = icon.eulerAngles();
+    if (e.z != 0.0f && std::fabs(Mathf::DeltaAngle(e.z, 0.0f)) < 0.01f) {
+        icon.SetEulerAngles({e.x, e.y, 0.0f});
+    }
+}
+
 void SettingsPanel::AppearSettings(float duration) {
     if (!HasReferences("AppearSettings")) {
         return;
     }
+    SettleGear();
     Tweens::Rotate(settingsIcon->transform(), {0.0f, 0.0f, -360.0f}, duration, RotateMode::FastBeyond360);
     activeTween.Kill(true);
     activeTween =
@@ -92,6 +106,7 @@ void SettingsPanel::DisappearSettings(float duration) {
     if (!HasReferences("DisappearSettings")) {
         return;
     }
+    SettleGear();
     Tweens::Rotate(settingsIcon->transform(), {0.0f, 0.0f, 360.0f}, duration, RotateMode::FastBeyond360);
     activeTween.Kill(true);
     activeTween = Tweens::Sequence()

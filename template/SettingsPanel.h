@@ -49,6 +49,7 @@ private:
     bool HasReferences(const char* operation) const;
     void Unfold(RectTransform& button, Image& img, Vector2 to, float duration);
     void Fold(RectTransform& button, Image& img, float duration);
+    void SettleGear();
 
     Vector2 soundStartPos;
     Vector2 vibrationStartPos;

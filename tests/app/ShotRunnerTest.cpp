@@ -2,6 +2,8 @@
 
 #include "app/ShotRunner.h"
 
+#include "app/HeadlessRunner.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -85,4 +87,22 @@ TEST(PlayCommandTest, WithoutADisplayPlayRunsTheGameHeadlessAndSaysSoInOneLine) 
                                     "level headless instead\n"));
     std::filesystem::remove(base + ".out");
     std::filesystem::remove(base + ".err");
+}
+
+TEST(HeadlessRunnerTest, TheFallbackRunReportsItsProgressAndItsSummary) {
+    CommandLine commandLine;
+    commandLine.command = Command::Play;
+    commandLine.contentDir = DRONERUN_SOURCE_DIR "/tests/app/fixtures/render";
+    commandLine.savePath = ":memory:";
+    commandLine.seconds = 65.0;
+    HeadlessRunner runner(commandLine);
+    std::ostringstream progress;
+    runner.SetProgress(&progress);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(runner.Run(out, err), 0) << err.str();
+    EXPECT_EQ(progress.str(), "dronerun: 30 s of game time played (1800 frames)\n"
+                              "dronerun: 60 s of game time played (3600 frames)\n"
+                              "dronerun: 65 s of game time played (3900 frames)\n");
+    EXPECT_THAT(out.str(), testing::HasSubstr("\"frames\": 3900"));
 }

@@ -229,9 +229,8 @@ TEST_F(HandPanel, AStartSwitchesBackOnAPanelAOneShotTutorialSwitchedOff) {
 TEST_F(HandPanel, SceneObjectsArePlacedThroughTheFollowCamera) {
     Entity& camEntity = world->CreateEntity("Camera");
     Camera& cam = camEntity.AddComponent<Camera>();
-    CameraManager& manager = camEntity.AddComponent<CameraManager>();
-    manager.cam = &cam;
-    CameraManager::instance = &manager;
+    camEntity.AddComponent<CameraManager>();
+    ASSERT_EQ(CameraManager::instance->cam.Get(), &cam);
     Transform& ahead = world->CreateEntity("Drone").transform();
     ahead.SetPosition({0.0f, 0.0f, 10.0f});
     Transform& right = world->CreateEntity("Gate").transform();
