@@ -75,10 +75,9 @@ bool GlyphAtlas::Load(const std::filesystem::path& file, std::string& error) {
     height_ = INITIAL_HEIGHT;
     pixels_.assign(static_cast<size_t>(ATLAS_WIDTH) * height_, 0);
     shelfX_ = shelfY_ = shelfHeight_ = 0;
+    // Only printable ASCII up front: baking is the bulk of the start-up time, and everything
+    // else is rare enough to bake when first shown.
     for (uint32_t c = 32; c < 127; ++c) {
-        Bake(c);
-    }
-    for (uint32_t c = 160; c < 256; ++c) {
         Bake(c);
     }
     ++version_;

@@ -4,8 +4,8 @@
 // edge, more inside), so the renderer can cut the edge at 0.5 whatever the scale. The atlas is
 // CPU data; the renderer uploads it again whenever version() changes.
 //
-// Printable ASCII and Latin-1 are baked when the font loads; any other character is added the
-// first time it is asked for, and a character the font lacks is drawn as '?'. Metrics are in
+// Printable ASCII is baked when the font loads; any other character is added the first time it
+// is asked for, and a character the font lacks is drawn as '?'. Metrics are in
 // line units: the font's ascent minus its descent is 1, so a text of font size S has lines S
 // apart. Atlas rows keep their pixel positions when the atlas grows, so glyph rectangles are
 // given in pixels.

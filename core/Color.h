@@ -3,6 +3,8 @@
 
 #include "core/Mathf.h"
 
+#include <string_view>
+
 struct Color {
     float r = 0.0f;
     float g = 0.0f;
@@ -26,6 +28,10 @@ struct Color {
         return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
     }
     Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
+
+    // Hexadecimal colour digits without the "#": RGB, RGBA, RRGGBB or RRGGBBAA (a short digit d
+    // stands for the byte dd; alpha is 1 when not given). False, leaving `out` alone, otherwise.
+    static bool TryParseHex(std::string_view digits, Color& out);
 
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
     constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }

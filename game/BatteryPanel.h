@@ -3,11 +3,11 @@
 // shifts their colour as the charge falls, blinks the last bar, slides out at the end.
 //
 // The bars are the direct children of `barParent`, one image each, in order; bar n - 1 is the
-// last to stay lit. UpdateBattery lights the last a = round(percent * n) bars (halves to even),
-// and the last bar always; bars switched off stay off for the rest of the scene. At a >= 2 the
-// lit bars take the HSB blend from endColor to startColor at a / n; at a <= 1 the last bar blinks
-// between endColor and transparent every BLINK seconds of game time. The panel sits at world X
-// -150 (hidden) or slides to 150 (shown); a new slide starts from wherever the last one stopped.
+// last to stay lit. UpdateBattery lights the last a bars, a being percent / (1 / n) rounded to
+// the nearest whole number (halves to the even one), and the last bar always; bars switched off stay off for
+// the rest of the scene. At a >= 2 the lit bars take the HSB blend from endColor to startColor at a / n; at a
+// <= 1 the last bar blinks between endColor and transparent every BLINK seconds of game time. The panel sits
+// at world X -150 (hidden) or slides to 150 (shown); a new slide starts from wherever the last one stopped.
 
 #include "core/Color.h"
 #include "core/Ref.h"

@@ -40,6 +40,11 @@ void TutorialPanel::OnStart() {
     }
     if (UIManager* hub = UIManager::instance.Get()) {
         halfScreen = hub->canvasSize * 0.5f;
+        if (halfScreen == Vector2::zero) {
+            Log::Warning("TutorialPanel on \"" + name() +
+                         "\": the UIManager has not stored the canvas size yet (it must come before the "
+                         "tutorial panel in the scene); texts and circles use a zero canvas");
+        }
     } else {
         Log::Error("TutorialPanel on \"" + name() + "\": no UIManager exists, so the canvas size is 0");
     }

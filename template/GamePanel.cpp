@@ -112,9 +112,10 @@ void GamePanel::SetMoney(float target, float duration) {
     to = target;
     tween =
         Tweens::Value(startFrom, to, duration, Action<float>::Bind(this, [this](float v) { ShowRoll(v); }))
-            .OnComplete(Callback::Bind(this, [this, target] {
+            // A later roll completes this one before it starts, so `to` is still this roll's.
+            .OnComplete(Callback::Bind(this, [this] {
                 if (Text* t = moneyText()) {
-                    t->SetText(Whole(target));
+                    t->SetText(Whole(to));
                 }
             }));
 }

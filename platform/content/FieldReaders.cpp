@@ -62,35 +62,8 @@ bool ReadFloats(const Json& v, size_t minCount, size_t count, float* out, const 
     return true;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-bool ParseHexColor(const std::string& s, Color& out) {
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') {
-        return false;
-    }
-    float channels[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-        int hi = HexDigit(s[1 + i * 2]);
-        int lo = HexDigit(s[2 + i * 2]);
-        if (hi < 0 || lo < 0) {
-            return false;
-        }
-        channels[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    out = Color(channels[0], channels[1], channels[2], channels[3]);
-    return true;
-}
+// "#" followed by hexadecimal colour digits.
+bool ParseHexColor(const std::string& s, Color& out) { return !s.empty() && s[0] == '#' && Color::TryParseHex(std::string_view(s).substr(1), out); }
 
 } // namespace
 

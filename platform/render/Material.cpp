@@ -11,36 +11,10 @@ namespace {
 
 AssetRegistration<Material> registration;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool ReadColor(const nlohmann::json& v, Color& out) {
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') {
-            return false;
-        }
-        float channels[4] = {0, 0, 0, 1};
-        for (size_t i = 1; i < s.size(); i += 2) {
-            int hi = HexDigit(s[i]);
-            int lo = HexDigit(s[i + 1]);
-            if (hi < 0 || lo < 0) {
-                return false;
-            }
-            channels[(i - 1) / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-        }
-        out = {channels[0], channels[1], channels[2], channels[3]};
-        return true;
+        return !s.empty() && s[0] == '#' && Color::TryParseHex(std::string_view(s).substr(1), out);
     }
     if (!v.is_array() || (v.size() != 3 && v.size() != 4)) {
         return false;

@@ -19,41 +19,62 @@ bool OnPath(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// An X server for the length of a test.
+// An X server for the length of a test, on a display number no other server holds. Servers
+// started at the same moment by parallel tests may pick the same free number; the loser exits,
+// and this tries the next number.
 class Xvfb {
 public:
     Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
+        const int base = 200 + static_cast<int>(getpid() % 500);
+        for (int attempt = 0; attempt < 40 && display_.empty(); ++attempt) {
+            Start(base + attempt);
         }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it takes connections.
-        pollfd ready{fds[0], POLLIN, 0};
-        char text[16] = {};
-        if (pid_ > 0 && poll(&ready, 1, 20000) == 1 && read(fds[0], text, sizeof text - 1) > 0) {
-            display_ = ":" + std::string(text).substr(0, std::string(text).find('\n'));
-        }
-        close(fds[0]);
     }
     ~Xvfb() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
+            close(pipe_);
         }
     }
     const std::string& display() const { return display_; }
 
 private:
+    void Start(int number) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string display = ":" + std::to_string(number);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it takes connections; a server that
+        // cannot have the number exits, which closes the pipe unwritten.
+        pollfd ready{fds[0], POLLIN, 0};
+        char text[16] = {};
+        if (pid > 0 && poll(&ready, 1, 20000) == 1 && read(fds[0], text, sizeof text - 1) > 0) {
+            pid_ = pid;
+            display_ = ":" + std::to_string(number);
+            // The server writes the number and the newline apart; a pipe closed in between kills it.
+            pipe_ = fds[0];
+            return;
+        }
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        close(fds[0]);
+    }
+
     pid_t pid_ = -1;
+    int pipe_ = -1;
     std::string display_;
 };
 

@@ -128,3 +128,26 @@ TEST(ColorTest, LerpClampsT) {
 }
 
 } // namespace
+
+TEST(ColorHexTest, ParsesTheFourDigitFormsAndRefusesTheRest) {
+    struct Case {
+        const char* digits;
+        bool ok;
+        Color expected;
+    };
+    const Case cases[] = {
+        {"CF9E0E", true, {207 / 255.0f, 158 / 255.0f, 14 / 255.0f, 1}},
+        {"0e4ecf80", true, {14 / 255.0f, 78 / 255.0f, 207 / 255.0f, 128 / 255.0f}},
+        {"F0A", true, {1, 0, 170 / 255.0f, 1}},
+        {"F0A8", true, {1, 0, 170 / 255.0f, 136 / 255.0f}},
+        {"", false, {}},
+        {"12345", false, {}},
+        {"GG0000", false, {}},
+        {"#CF9E0E", false, {}},
+    };
+    for (const Case& c : cases) {
+        Color out = Color::clear;
+        EXPECT_EQ(Color::TryParseHex(c.digits, out), c.ok) << c.digits;
+        EXPECT_EQ(out, c.ok ? c.expected : Color::clear) << c.digits;
+    }
+}

@@ -289,4 +289,13 @@ TEST_F(ExampleScene, TheSettingsButtonsToggleAndSaveThroughTheScene) {
     EXPECT_EQ(Find(settings + "SoundButton").transform().localScale(), Vector3::zero) << "folded away";
 }
 
+TEST_F(ExampleScene, TheExampleSceneAndTheCoinTemplatePassTheContentCheck) {
+    Open(); // a world's content knows the physics' layer names
+    std::vector<std::string> errors;
+    EXPECT_TRUE(world->content().CheckAll(errors));
+    for (const std::string& e : errors) {
+        ADD_FAILURE() << e;
+    }
+}
+
 } // namespace
