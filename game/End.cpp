@@ -1,0 +1,88 @@
+#include "game/End.h"
+
+#include "core/HSBColor.h"
+#include "game/Bonus.h"
+#include "game/PlayerController.h"
+#include "game/TimerManager.h"
+#include "platform/Entity.h"
+#include "platform/Log.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/physics/Collider.h"
+#include "template/CameraManager.h"
+#include "template/LevelManager.h"
+
+#include <vector>
+
+using TamberTemplate::CameraManager;
+using TamberTemplate::LevelManager;
+
+void End::OnStart() {
+    Transform* walls = bonusParent.Get();
+    if (walls == nullptr) {
+        Log::Error("End on \"" + name() + "\" has no bonusParent, so there are no bonus walls to number");
+        return;
+    }
+    const std::vector<Bonus*> bonuses = walls->entity().GetComponentsInChildren<Bonus>();
+    const HSBColor from = HSBColor::FromColor(bonusStart);
+    const HSBColor to = HSBColor::FromColor(bonusEnd);
+    const float step = 1.0f / static_cast<float>(walls->childCount());
+    for (size_t i = 0; i < bonuses.size(); ++i) {
+        const Color colour = HSBColor::Lerp(from, to, static_cast<float>(i) * step).ToColor();
+        bonuses[i]->Initialize(colour, static_cast<int>(i) + 1);
+    }
+}
+
+void End::OnTriggerContact(Collider& other) {
+    Collider* own = GetComponent<Collider>();
+    if (!other.entity().CompareTag("Player") || (own != nullptr && !own->enabled())) {
+        return;
+    }
+    if (own != nullptr) {
+        own->SetEnabled(false);
+    }
+    PlayerController* runner = other.entity().GetComponentInParent<PlayerController>();
+    if (runner == nullptr) {
+        Log::Error("End on \"" + name() + "\": \"" + other.name() +
+                   "\" crossed the finish but has no runner");
+        return;
+    }
+    Transform* marker = endPos.Get();
+    if (marker == nullptr) {
+        Log::Error("End on \"" + name() + "\" has no endPos for the craft to line up on");
+        return;
+    }
+    runner->End(*marker);
+}
+
+void End::EndAnim() {
+    if (TimerManager* timers = TimerManager::instance.Get()) {
+        timers->SetTimer(1.0f, Callback::Of<&End::GameEnd>(this));
+    }
+    if (CameraManager* camera = CameraManager::instance.Get()) {
+        camera->offset = Vector3(0.0f, 3.0f, -3.0f);
+        camera->lookOffset = Vector3(0.0f, 2.0f, 0.0f);
+    }
+}
+
+void End::GameEnd() {
+    if (Transform* effects = particles.Get()) {
+        for (Transform* child : effects->children()) {
+            if (ParticleSystem* system = child->entity().GetComponent<ParticleSystem>()) {
+                system->Play();
+            }
+        }
+    }
+    if (LevelManager* manager = LevelManager::instance.Get()) {
+        manager->Success();
+    }
+}
+
+void End::Describe(TypeBuilder<End>& t) {
+    t.Field("endPos", &End::endPos)
+        .Field("particles", &End::particles)
+        .Field("bonusParent", &End::bonusParent)
+        .Field("bonusStart", &End::bonusStart)
+        .Field("bonusEnd", &End::bonusEnd);
+}
+
+static ComponentRegistration<End> registration("End");

@@ -1,0 +1,37 @@
+#pragma once
+// The finish line across the road at the end of a level. Before the first frame it numbers the
+// bonus walls under `bonusParent` 1, 2, 3 ... in hierarchy order (walls inactive at start are
+// skipped and take no number) and hands each its colour: the HSB blend from `bonusStart` toward
+// `bonusEnd` at i / n, n being the number of direct children of `bonusParent`. The craft's
+// collider (tag "Player") entering it switches its collider off, so it fires once, and sends the
+// runner into its finish sequence toward `endPos`.
+//
+// EndAnim (the celebration camera, then GameEnd one second later: the effects under
+// `particles` play and the level is won) is not part of the game flow, which ends the level
+// through the runner; running both would end the level twice.
+
+#include "core/Color.h"
+#include "core/Ref.h"
+#include "platform/Component.h"
+#include "platform/content/TypeRegistry.h"
+
+class Transform;
+
+class End : public Component {
+public:
+    Ref<Transform> endPos;
+    Ref<Transform> particles;
+
+    void OnStart() override;
+    void OnTriggerContact(Collider& other) override;
+
+    static void Describe(TypeBuilder<End>& t);
+
+private:
+    void EndAnim();
+    void GameEnd();
+
+    Ref<Transform> bonusParent;
+    Color bonusStart = Color::white;
+    Color bonusEnd = Color::white;
+};
