@@ -1,6 +1,8 @@
 #include "FlowFixture.h"
 #include "game/LevelContainer.h"
 #include "game/PlayerController.h"
+#include "game/Vehicle.h"
+#include "game/Weapon.h"
 #include "platform/Log.h"
 #include "template/DataManager.h"
 #include "template/GameManager.h"
@@ -68,7 +70,22 @@ struct LevelScene : ::testing::Test {
             Entity& root = world->CreateEntity("Managers");
             root.AddComponent<DataManager>();
             game = &root.AddComponent<GameManager>();
-            player = &world->CreateEntity("Player").AddComponent<PlayerController>();
+            Entity& craft = world->CreateEntity("Player");
+            player = &craft.AddComponent<PlayerController>();
+            // One drone model per drone level and one weapon model, switched off as scenes have them.
+            Entity& drones = world->CreateEntity("Vehicles", &craft);
+            for (int i = 0; i < 4; ++i) {
+                Entity& model = world->CreateEntity("Drone" + std::to_string(i), &drones);
+                model.AddComponent<Vehicle>().properties =
+                    std::make_shared<DronePropertiesScriptable>(3.0f, "Scout");
+                model.SetActive(false);
+            }
+            Entity& weapons = world->CreateEntity("Weapons", &craft);
+            Entity& gun = world->CreateEntity("Weapon0", &weapons);
+            gun.AddComponent<Weapon>();
+            gun.SetActive(false);
+            player->vehiclesParent = &drones.transform();
+            player->weaponsParent = &weapons.transform();
             placedLevel = &world->CreateEntity("Level").AddComponent<LevelContainer>();
             placedLevel->droneStart = droneStart;
             placedLevel->weaponStart = weaponStart;
