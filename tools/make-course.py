@@ -186,7 +186,7 @@ def bonus_wall(k):
 def confetti(name, x):
     return {"name": name, "position": vec(x, 3.5, 2), "rotation": [-70, 0, 0], "components": [{
         "type": "ParticleSystem", "shape": {"type": "Cone", "radius": 0.3, "angle": 30},
-        "simulationSpace": "World", "duration": 1, "burstCount": 60, "startLifetime": [1.6, 2.4],
+        "simulationSpace": "World", "playOnCreate": False, "duration": 1, "burstCount": 60, "startLifetime": [1.6, 2.4],
         "startSpeed": [6, 10], "startSize": [0.15, 0.3], "startColor": "#FFE066", "endColor": "#FF5FA2",
         "gravityModifier": 0.6, "sprite": "sprites/confetti", "randomSeed": 11 if x < 0 else 12}]}
 
