@@ -71,7 +71,7 @@ def door_variant(name, types, label):
 
 # --- Target walls ----------------------------------------------------------------------------
 
-CELL = 0.6
+CELL = 0.8
 WALL_HEIGHT = 2.4
 # Health tiers and their colours; BALANCE.md gives the weapon level each one is meant for.
 TIERS = {40: "wall-green", 150: "wall-yellow", 350: "wall-orange", 700: "wall-red"}
@@ -88,7 +88,7 @@ def cells(width, height, material):
                 "name": "Cell %d %d" % (i, j),
                 "layer": "Debris",
                 "position": vec(-width / 2 + CELL * (i + 0.5), -height / 2 + CELL * (j + 0.5), 0),
-                "scale": 0.57,
+                "scale": r(CELL * 0.95),
                 "components": [
                     {"type": "Rigidbody", "isKinematic": True},
                     {"type": "MeshRenderer", "mesh": "Cube", "materials": ["materials/" + material]},
@@ -128,7 +128,7 @@ BONUS_FIRST = 6.0
 END_MARKER = (0, 1, 3)
 BONUS_START = "#4CD964"
 BONUS_END = "#FF3B30"
-PANEL_WIDTH = 3.6
+PANEL_WIDTH = 4.0
 ROAD_WIDTH = 7.6
 
 

@@ -259,9 +259,9 @@ def level(index, spec):
         node = placed(path, s, kind, what, x)
         course.append(node)
         if kind == "doors":
-            # An arrow on each side of the road points the way in.
-            for side in (-1, 1):
-                course.append(placed(path, s - 6, "arrow", None, side * 4.4))
+            # An arrow beside the road points the way in, on alternate sides.
+            side = 1 if len([n for n in course if n["template"] == TEMPLATES["arrow"]]) % 2 else -1
+            course.append(placed(path, s - 6, "arrow", None, side * 4.4))
     finish = placed(path, spec["finish"], "finish", None, 0)
     length = path.length
     return {
