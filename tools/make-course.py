@@ -16,7 +16,9 @@ GROUPS = {
 }
 LABEL_WIDTH = {1: 2.6, 2: 3.4, 3: 3.6}
 
-# Variant name: door types from left to right and the group's label.
+# Variant name: door types from left to right and the group's label. A group with two weapon
+# doors or more is dressed as a weapon choice (weapon names on doors 0 and 1, the other weapon
+# icon on any door), so such groups hold weapon doors only.
 DOOR_VARIANTS = {
     "drone": (["Drone"], "Drone"),
     "weapon": (["Weapon"], "Weapon"),
@@ -25,7 +27,6 @@ DOOR_VARIANTS = {
     "drone-drone": (["Drone", "Drone"], "Drone"),
     "weapon-weapon": (["Weapon", "Weapon"], "Weapon"),
     "drone-weapon-drone": (["Drone", "Weapon", "Drone"], "Upgrade"),
-    "weapon-drone-weapon": (["Weapon", "Drone", "Weapon"], "Upgrade"),
     "weapon-weapon-weapon": (["Weapon", "Weapon", "Weapon"], "Weapon"),
 }
 

@@ -75,7 +75,7 @@ LEVELS = [
          course=[
              (24, "doors", "drone-weapon", C),
              (44, "saw", None, L), (44, "saw", None, R),
-             (62, "doors", "weapon-drone-weapon", C),
+             (62, "doors", "drone-weapon-drone", C),
              (82, "wall", "3x-40", C),
              (102, "doors", "drone-drone", C),
              (122, "saw", None, C), (122, "block", None, R),
@@ -104,7 +104,7 @@ LEVELS = [
          course=[
              (24, "doors", "drone-weapon", C),
              (42, "pillar", None, L), (42, "pillar", None, C),
-             (60, "doors", "weapon-drone-weapon", C),
+             (60, "doors", "drone-weapon-drone", C),
              (80, "wall", "2x-150", -1.2), (80, "saw", None, R),
              (100, "doors", "weapon-weapon", C),
              (120, "spinner", None, C),
@@ -124,7 +124,7 @@ LEVELS = [
              (108, "doors", "drone-weapon", C),
              (128, "wall", "3x-150", C),
              (146, "spinner", None, L), (146, "spinner", None, R),
-             (166, "doors", "weapon-drone-weapon", C),
+             (166, "doors", "drone-weapon-drone", C),
              (186, "wall", "2x-350", 1.2), (189, "doors", "drone", R), (186, "pillar", None, L),
              (214, "barrier", None, C), (214, "saw", None, R),
              (234, "doors", "drone-weapon", C),
