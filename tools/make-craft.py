@@ -55,7 +55,6 @@ def propeller(index, x, z, spin):
         ],
         "children": [
             mesh("Blur", "Cylinder", "propeller-blur", scale=(0.5 / sx, 0.35, 0.5 / sz)),
-            mesh("Hub", "Cylinder", "dark", scale=(0.09 / sx, 1.6, 0.09 / sz)),
         ],
     }
 
