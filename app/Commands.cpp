@@ -1,8 +1,9 @@
 #include "app/Commands.h"
 
 #include "app/DesktopApp.h"
-#include "app/HeadlessRunner.h"
 #include "app/ShotRunner.h"
+#include "app/SimRunner.h"
+#include "app/Validator.h"
 
 #include <iostream>
 #include <memory>
@@ -12,7 +13,7 @@ namespace {
 // Without a display the play command still shows the game working: the bot plays headless.
 int PlayHeadless(const CommandLine& commandLine, const std::string& reason) {
     std::cerr << "dronerun: " << reason << "; the auto bot plays a level headless instead\n";
-    HeadlessRunner runner(commandLine);
+    SimRunner runner(commandLine);
     runner.SetProgress(&std::cerr);
     return runner.Run(std::cout, std::cerr);
 }
@@ -22,7 +23,9 @@ int PlayHeadless(const CommandLine& commandLine, const std::string& reason) {
 int RunCommand(const CommandLine& commandLine) {
     switch (commandLine.command) {
     case Command::Sim:
-        return HeadlessRunner(commandLine).Run(std::cout, std::cerr);
+        return SimRunner(commandLine).Run(std::cout, std::cerr);
+    case Command::Validate:
+        return Validator(commandLine.contentDir).Run(std::cout, std::cerr);
     case Command::Play: {
         if (!DesktopApp::DisplayAvailable()) {
             return PlayHeadless(commandLine, "no display (no X server or Wayland)");

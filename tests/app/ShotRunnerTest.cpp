@@ -2,7 +2,7 @@
 
 #include "app/ShotRunner.h"
 
-#include "app/HeadlessRunner.h"
+#include "app/SimRunner.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,10 +92,12 @@ TEST(PlayCommandTest, WithoutADisplayPlayRunsTheGameHeadlessAndSaysSoInOneLine) 
 TEST(HeadlessRunnerTest, TheFallbackRunReportsItsProgressAndItsSummary) {
     CommandLine commandLine;
     commandLine.command = Command::Play;
-    commandLine.contentDir = DRONERUN_SOURCE_DIR "/tests/app/fixtures/render";
+    commandLine.contentDir = DRONERUN_CONTENT_DIR;
     commandLine.savePath = ":memory:";
     commandLine.seconds = 65.0;
-    HeadlessRunner runner(commandLine);
+    // Never started, the level cannot end before the time limit.
+    commandLine.noStart = true;
+    SimRunner runner(commandLine);
     std::ostringstream progress;
     runner.SetProgress(&progress);
     std::ostringstream out;

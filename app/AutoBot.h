@@ -1,0 +1,90 @@
+#pragma once
+// The `auto` bot: plays a level well, with one finger, from what it can see ahead.
+//
+// When a level starts it surveys the course once: every door, obstacle and target wall, where
+// it stands along the path and which sideways offsets of the craft would touch it (the craft's
+// width taken from its models' colliders; a spinning obstacle counts as the whole disc it
+// sweeps). While the craft runs, it looks LOOK_AHEAD units down the path and values what it sees
+// for the craft as it is now:
+// - a door it can still pass is worth an upgrade, more for the stack that lags behind, less once
+//   a stack is at its top level (the door then only pays coins);
+// - an obstacle costs the level of each stack that would touch it, the whole run when it would
+//   take the last drone level;
+// - a target wall its weapon can break before reaching it (its health against the weapon's
+//   damage per second over the time left) is worth a little; one it cannot break costs a level
+//   of the stronger stack, as flying into it does.
+// The LanePlanner turns that into a sideways offset to steer for, and the finger moves so that
+// the runner's asked-for offset (7 world units per screen width of drag) leads the craft there
+// quickly without overshooting. The finger goes down once the start screen has cleared, is lifted
+// and put down again near the middle when it would run off the screen, and taps again when the
+// steering hint slows the game (the hint waits for a touch).
+
+#include "app/Bot.h"
+#include "app/LanePlanner.h"
+#include "core/Ref.h"
+#include "core/Vector3.h"
+
+#include <vector>
+
+class Collider;
+class Component;
+class PlayerController;
+class SplinePath;
+namespace TamberTemplate {
+class LevelManager;
+}
+
+class AutoBot : public Bot {
+public:
+    void BeforeFrame(World& world) override;
+
+    // How far down the path the bot looks, world units.
+    static constexpr float LOOK_AHEAD = 36.0f;
+    // The bot thinks again every this many frames.
+    static constexpr int PLAN_FRAMES = 3;
+    // The finger leads the craft: the asked-for offset goes this far past the target, in
+    // proportion to the distance still to go.
+    static constexpr float LEAD = 2.0f;
+    // Clearance kept from obstacles and from the edges of doors, world units.
+    static constexpr float MARGIN = 0.2f;
+    // The finger is lifted and put down again before it gets this close to a screen edge.
+    static constexpr float EDGE_PIXELS = 60.0f;
+
+private:
+    enum class Kind { Door, Obstacle, Wall };
+    struct Thing {
+        Kind kind;
+        Ref<Component> component;
+        Ref<Collider> collider;
+        // Along the path from its start, and the sideways span it covers there.
+        float along;
+        float xMin;
+        float xMax;
+        // The heights it covers, in the craft's frame (above the path).
+        float yMin;
+        float yMax;
+        // The door container a door belongs to (one door of a group can be passed), or -1.
+        int group;
+    };
+
+    void Survey(World& world);
+    void AddThing(Kind kind, Component& component, const SplinePath& path, int group);
+    // The craft's sideways half width and the heights its drone and weapon cover.
+    void MeasureCraft(const PlayerController& player);
+    std::vector<LaneItem> Look(const PlayerController& player) const;
+    float Worth(const Thing& thing, const PlayerController& player, float distance) const;
+    static float WallHitCost(const PlayerController& player);
+    void Steer(World& world, const PlayerController& player);
+
+    Ref<TamberTemplate::LevelManager> surveyed_;
+    std::vector<Thing> things_;
+    LanePlanner planner_;
+    float target_ = 0.0f;
+    int frame_ = 0;
+    float halfWidth_ = 0.5f;
+    float droneYMin_ = 0.0f;
+    float droneYMax_ = 0.0f;
+    float weaponYMin_ = 0.0f;
+    float weaponYMax_ = 0.0f;
+    bool retap_ = false;
+};
