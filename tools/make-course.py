@@ -16,7 +16,9 @@ GROUPS = {
 }
 LABEL_WIDTH = {1: 2.6, 2: 3.4, 3: 3.6}
 
-# Variant name: door types from left to right and the group's label.
+# Variant name: door types from left to right and the group's label. A group with two weapon
+# doors or more is dressed as a weapon choice (weapon names on doors 0 and 1, the other weapon
+# icon on any door), so such groups hold weapon doors only.
 DOOR_VARIANTS = {
     "drone": (["Drone"], "Drone"),
     "weapon": (["Weapon"], "Weapon"),
@@ -25,7 +27,6 @@ DOOR_VARIANTS = {
     "drone-drone": (["Drone", "Drone"], "Drone"),
     "weapon-weapon": (["Weapon", "Weapon"], "Weapon"),
     "drone-weapon-drone": (["Drone", "Weapon", "Drone"], "Upgrade"),
-    "weapon-drone-weapon": (["Weapon", "Drone", "Weapon"], "Upgrade"),
     "weapon-weapon-weapon": (["Weapon", "Weapon", "Weapon"], "Weapon"),
 }
 
@@ -71,7 +72,7 @@ def door_variant(name, types, label):
 
 # --- Target walls ----------------------------------------------------------------------------
 
-CELL = 0.6
+CELL = 0.8
 WALL_HEIGHT = 2.4
 # Health tiers and their colours; BALANCE.md gives the weapon level each one is meant for.
 TIERS = {40: "wall-green", 150: "wall-yellow", 350: "wall-orange", 700: "wall-red"}
@@ -88,7 +89,7 @@ def cells(width, height, material):
                 "name": "Cell %d %d" % (i, j),
                 "layer": "Debris",
                 "position": vec(-width / 2 + CELL * (i + 0.5), -height / 2 + CELL * (j + 0.5), 0),
-                "scale": 0.57,
+                "scale": r(CELL * 0.95),
                 "components": [
                     {"type": "Rigidbody", "isKinematic": True},
                     {"type": "MeshRenderer", "mesh": "Cube", "materials": ["materials/" + material]},
@@ -128,7 +129,7 @@ BONUS_FIRST = 6.0
 END_MARKER = (0, 1, 3)
 BONUS_START = "#4CD964"
 BONUS_END = "#FF3B30"
-PANEL_WIDTH = 3.6
+PANEL_WIDTH = 4.0
 ROAD_WIDTH = 7.6
 
 
@@ -186,7 +187,7 @@ def bonus_wall(k):
 def confetti(name, x):
     return {"name": name, "position": vec(x, 3.5, 2), "rotation": [-70, 0, 0], "components": [{
         "type": "ParticleSystem", "shape": {"type": "Cone", "radius": 0.3, "angle": 30},
-        "simulationSpace": "World", "duration": 1, "burstCount": 60, "startLifetime": [1.6, 2.4],
+        "simulationSpace": "World", "playOnCreate": False, "duration": 1, "burstCount": 60, "startLifetime": [1.6, 2.4],
         "startSpeed": [6, 10], "startSize": [0.15, 0.3], "startColor": "#FFE066", "endColor": "#FF5FA2",
         "gravityModifier": 0.6, "sprite": "sprites/confetti", "randomSeed": 11 if x < 0 else 12}]}
 

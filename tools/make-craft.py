@@ -55,7 +55,6 @@ def propeller(index, x, z, spin):
         ],
         "children": [
             mesh("Blur", "Cylinder", "propeller-blur", scale=(0.5 / sx, 0.35, 0.5 / sz)),
-            mesh("Hub", "Cylinder", "dark", scale=(0.09 / sx, 1.6, 0.09 / sz)),
         ],
     }
 
@@ -128,7 +127,7 @@ def weapon(level):
         "components": [
             {"type": "Weapon", "firerate": rate, "firePoints": ["@Muzzles/Muzzle %d" % i for i in range(len(offsets))],
              "damage": damage},
-            {"type": "BoxCollider", "center": [0, -0.18, 0.15], "size": vec(width + 0.06, 0.24, 0.6)},
+            {"type": "BoxCollider", "center": [0, -0.25, 0.15], "size": vec(width + 0.06, 0.3, 0.6)},
         ],
         "children": [
             {"name": "Frame", "children": parts},
