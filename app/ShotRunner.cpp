@@ -1,7 +1,9 @@
 #include "app/ShotRunner.h"
 
+#include "app/Bot.h"
 #include "app/GameSession.h"
 #include "app/OffscreenRenderer.h"
+#include "app/SimRunner.h"
 
 #include <cmath>
 #include <ostream>
@@ -28,8 +30,22 @@ int ShotRunner::Run(std::ostream& out, std::ostream& err) {
     if (!session.Start(err)) {
         return 1;
     }
+    // The moment is taken from a play as `sim` plays it: the first frame builds the level, then
+    // start is pressed through the UI and the chosen bot has the finger.
+    World& world = session.world();
     const int frames = FramesFor(commandLine_.at.value_or(0.0), commandLine_.dt);
-    for (int i = 0; i < frames; ++i) {
+    session.Step();
+    Vector2 start;
+    std::string startError;
+    if (SimRunner::FindStartButton(world, start, startError)) {
+        world.Pointer().Down(start.x, start.y);
+        world.Pointer().Up(start.x, start.y);
+    }
+    std::unique_ptr<Bot> bot = Bot::Make(commandLine_.bot);
+    for (int i = 1; i < frames; ++i) {
+        if (bot) {
+            bot->BeforeFrame(world);
+        }
         session.Step();
     }
 
