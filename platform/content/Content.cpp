@@ -138,6 +138,20 @@ Content::~Content() = default;
 // ---------------------------------------------------------------------------------------------
 // Paths
 
+bool Content::ReadFile(std::string_view resourcePath, std::string_view extension, std::string& bytes,
+                       fs::path& file, std::string& error) const {
+    if (!Resolve(resourcePath, extension, file, error)) {
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
 bool Content::Resolve(std::string_view resourcePath, std::string_view extension, fs::path& file,
                       std::string& error) const {
     if (!CheckResourcePath(resourcePath, error)) {

@@ -43,6 +43,11 @@ public:
     bool Resolve(std::string_view resourcePath, std::string_view extension, std::filesystem::path& file,
                  std::string& error) const;
 
+    // Resolves a resource path and reads the whole file behind it into `bytes`; false with the
+    // reason (naming the file) in `error`.
+    bool ReadFile(std::string_view resourcePath, std::string_view extension, std::string& bytes,
+                  std::filesystem::path& file, std::string& error) const;
+
     // A parsed template (an entity tree), cached per path. Null with the faults in `errors`.
     std::shared_ptr<const Template> LoadTemplate(std::string_view path, std::vector<std::string>& errors);
     // Same, with the faults written to the log.

@@ -176,15 +176,9 @@ std::shared_ptr<Material> Material::Parse(const std::string& text, const std::st
 std::shared_ptr<const Material> AssetLoader<Material>::Load(Content& content, const std::string& path,
                                                             std::string& error) {
     std::filesystem::path file;
-    if (!content.Resolve(path, ".json", file, error)) {
+    std::string text;
+    if (!content.ReadFile(path, ".json", text, file, error)) {
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Material::Parse(text.str(), FileStem(path), file.string(), content, error);
+    return Material::Parse(text, FileStem(path), file.string(), content, error);
 }

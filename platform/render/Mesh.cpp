@@ -334,15 +334,9 @@ std::shared_ptr<const Mesh> Mesh::ParseObj(const std::string& text, std::string 
 std::shared_ptr<const Mesh> AssetLoader<Mesh>::Load(Content& content, const std::string& path,
                                                     std::string& error) {
     std::filesystem::path file;
-    if (!content.Resolve(path, ".obj", file, error)) {
+    std::string text;
+    if (!content.ReadFile(path, ".obj", text, file, error)) {
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Mesh::ParseObj(text.str(), path, file.string(), error);
+    return Mesh::ParseObj(text, path, file.string(), error);
 }
