@@ -39,6 +39,8 @@ constexpr float LAGGING_STACK = 0.5f;
 constexpr float NO_WEAPON = 1.0f;
 constexpr float TOP_LEVEL_COINS = 0.6f;
 constexpr float BREAKABLE_WALL = 0.3f;
+constexpr float CLEARANCE = 0.4f;
+constexpr float DOOR_MARGIN = 0.05f;
 constexpr float LOST_DRONE_LEVEL = 4.0f;
 constexpr float LOST_WEAPON_LEVEL = 2.5f;
 constexpr float LOST_RUN = 100.0f;
@@ -92,14 +94,25 @@ int TopLevel(const Ref<Transform>& parent) {
     return parent ? parent->childCount() - 1 : 0;
 }
 
-// The active weapon's damage per second, 0 without a weapon.
-float DamagePerSecond(const PlayerController& player) {
-    const Weapon* weapon = player.weapon();
+// The damage per second of the weapon model for `level`, 0 for no weapon.
+float DamagePerSecond(const PlayerController& player, int level) {
+    const Transform* weapons = player.weaponsParent.Get();
+    if (weapons == nullptr || level < 0 || level >= weapons->childCount()) {
+        return 0.0f;
+    }
+    const Weapon* weapon = weapons->GetChild(level)->entity().GetComponent<Weapon>();
     if (weapon == nullptr) {
         return 0.0f;
     }
     return weapon->fireRate() * static_cast<float>(weapon->muzzles().size()) *
            static_cast<float>(weapon->bulletDamage());
+}
+
+// Whether a weapon of that damage per second breaks the wall before the craft, `distance` away
+// and lined up with it from now on, reaches it.
+bool Breaks(const HitTarget& wall, float distance, float dps, float speed) {
+    const float seconds = std::max(0.0f, std::min(distance, FIRE_RANGE) - CONTACT_GAP) / speed;
+    return static_cast<float>(wall.currentHealth()) <= DAMAGE_SHARE * dps * seconds;
 }
 
 } // namespace
@@ -115,10 +128,10 @@ void AutoBot::BeforeFrame(World& world) {
         return;
     }
     if (!fingerDown_) {
-        const Vector2 point = PressPoint(world);
+        const Vector2 point{world.screenSize().x * pressX_, PressPoint(world).y};
         if (ReachesInput(world, point)) {
             Down(world, point);
-            target_ = player->currentRoadX;
+            pressX_ = PRESS_X;
         }
         return;
     }
@@ -128,7 +141,9 @@ void AutoBot::BeforeFrame(World& world) {
         return;
     }
     if (frame_ % PLAN_FRAMES == 0) {
-        MeasureCraft(*player);
+        if (player->currentVehicle != measuredDrone_ || player->currentWeapon != measuredWeapon_) {
+            MeasureCraft(*player);
+        }
         LaneCraft craft;
         craft.x = player->currentRoadX;
         craft.roadClamp = player->roadClamp;
@@ -190,9 +205,14 @@ void AutoBot::AddThing(Kind kind, Component& component, const SplinePath& path, 
     const SplineSample sample = path.Project(owner.transform().position(), 0.0f, 1.0f);
     const Vector3 right = sample.rotation * Vector3::right;
     const Vector3 up = sample.rotation * Vector3::up;
-    Thing thing{kind,     &component, colliders.front(), path.PathLength(0.0f, sample.fraction),
-                INFINITY, -INFINITY,  INFINITY,          -INFINITY,
-                group};
+    const Vector3 forward = sample.rotation * Vector3::forward;
+    const float along = path.PathLength(0.0f, sample.fraction);
+    Thing thing;
+    thing.kind = kind;
+    thing.component = &component;
+    thing.collider = colliders.front();
+    thing.along = along;
+    thing.group = group;
     for (const Collider* collider : colliders) {
         Vector3 corners[8];
         const int n = Corners(collider->WorldShape(), corners);
@@ -202,6 +222,9 @@ void AutoBot::AddThing(Kind kind, Component& component, const SplinePath& path, 
             const Vector3 offset = corners[i] - sample.position;
             const float x = Vector3::Dot(offset, right);
             const float y = Vector3::Dot(offset, up);
+            const float z = Vector3::Dot(offset, forward);
+            thing.nearEnd = std::min(thing.nearEnd, along + z);
+            thing.farEnd = std::max(thing.farEnd, along + z);
             thing.xMin = std::min(thing.xMin, x);
             thing.xMax = std::max(thing.xMax, x);
             thing.yMin = std::min(thing.yMin, y);
@@ -214,42 +237,52 @@ void AutoBot::AddThing(Kind kind, Component& component, const SplinePath& path, 
         }
         if (spinner != nullptr) {
             // A spinning part sweeps the whole disc around its axle.
-            const float centre = Vector3::Dot(spinner->position() - sample.position, right);
+            const Vector3 axle = spinner->position() - sample.position;
+            const float centre = Vector3::Dot(axle, right);
+            const float middle = along + Vector3::Dot(axle, forward);
             thing.xMin = std::min(thing.xMin, centre - reach);
             thing.xMax = std::max(thing.xMax, centre + reach);
+            thing.nearEnd = std::min(thing.nearEnd, middle - reach);
+            thing.farEnd = std::max(thing.farEnd, middle + reach);
         }
     }
     things_.push_back(thing);
 }
 
 void AutoBot::MeasureCraft(const PlayerController& player) {
+    // In the frame of the model's parent, so the body's roll and its spin on a level change do
+    // not swell the measure; the parent's height above the path comes from the runner's frame.
     const Transform& root = player.transform();
-    const Vector3 right = root.right();
-    const Vector3 up = root.up();
-    const Vector3 body = root.position() + right * player.currentRoadX;
     auto measure = [&](const Ref<Transform>& parent, int level, float& yMin, float& yMax) {
         yMin = INFINITY;
         yMax = -INFINITY;
         if (!parent || level < 0 || level >= parent->childCount()) {
             return;
         }
+        const Vector3 scale = parent->lossyScale();
+        const float height = root.InverseTransformPoint(parent->position()).y;
         for (const Collider* collider :
              parent->GetChild(level)->entity().GetComponentsInChildren<Collider>(true)) {
             Vector3 corners[8];
             const int n = Corners(collider->WorldShape(), corners);
             for (int i = 0; i < n; ++i) {
-                const Vector3 offset = corners[i] - body;
-                halfWidth_ = std::max(halfWidth_, std::fabs(Vector3::Dot(offset, right)));
-                yMin = std::min(yMin, Vector3::Dot(offset, up) + Vector3::Dot(body - root.position(), up));
-                yMax = std::max(yMax, Vector3::Dot(offset, up) + Vector3::Dot(body - root.position(), up));
+                const Vector3 local = Vector3::Scale(scale, parent->InverseTransformPoint(corners[i]));
+                halfWidth_ = std::max(halfWidth_, std::fabs(local.x));
+                halfDepth_ = std::max(halfDepth_, std::fabs(local.z));
+                yMin = std::min(yMin, height + local.y);
+                yMax = std::max(yMax, height + local.y);
             }
         }
     };
+    measuredDrone_ = player.currentVehicle;
+    measuredWeapon_ = player.currentWeapon;
     halfWidth_ = 0.0f;
+    halfDepth_ = 0.0f;
     measure(player.vehiclesParent, player.currentVehicle, droneYMin_, droneYMax_);
     measure(player.weaponsParent, player.currentWeapon, weaponYMin_, weaponYMax_);
     if (halfWidth_ <= 0.0f) {
         halfWidth_ = 0.5f;
+        halfDepth_ = 0.5f;
     }
 }
 
@@ -257,8 +290,11 @@ std::vector<LaneItem> AutoBot::Look(const PlayerController& player) const {
     std::vector<LaneItem> items;
     const float here = player.movedDist;
     for (const Thing& thing : things_) {
-        const float distance = thing.along - here;
-        if (distance < 0.0f || distance > LOOK_AHEAD || !thing.component) {
+        // The craft touches a thing from when its nose reaches the near end until its tail
+        // leaves the far end.
+        const float reached = thing.nearEnd - halfDepth_ - here;
+        const float left = thing.farEnd + halfDepth_ - here;
+        if (left < 0.0f || reached > LOOK_AHEAD || !thing.component) {
             continue;
         }
         const Collider* collider = thing.collider.Get();
@@ -266,34 +302,75 @@ std::vector<LaneItem> AutoBot::Look(const PlayerController& player) const {
             // A passed or sunk door, a burst wall.
             continue;
         }
+        const float distance = std::max(reached, 0.0f);
         const float value = Worth(thing, player, distance);
         if (value == 0.0f) {
             continue;
         }
         if (thing.kind == Kind::Door) {
-            float low = thing.xMin + MARGIN;
-            float high = thing.xMax - MARGIN;
+            if (reached < 0.0f) {
+                continue;
+            }
+            // The whole craft inside the door, so it cannot brush the next door of the group.
+            float low = thing.xMin + halfWidth_ + DOOR_MARGIN;
+            float high = thing.xMax - halfWidth_ - DOOR_MARGIN;
             if (low > high) {
                 low = high = (thing.xMin + thing.xMax) * 0.5f;
             }
             items.push_back({distance, low, high, value, thing.group});
             continue;
         }
-        const float low = thing.xMin - halfWidth_ - MARGIN;
-        const float high = thing.xMax + halfWidth_ + MARGIN;
-        if (thing.kind == Kind::Wall && value > 0.0f) {
-            // The weapon only fires while the wall is straight ahead of the drone: the craft must
-            // keep inside it, and clipping its edge costs as much as an unbroken wall.
-            const float core = std::min(MARGIN, (thing.xMax - thing.xMin) * 0.25f);
-            const float cost = -WallHitCost(player);
-            items.push_back({distance, thing.xMin + core, thing.xMax - core, value, -1});
-            items.push_back({distance, low, thing.xMin + core - 0.01f, cost, -1});
-            items.push_back({distance, thing.xMax - core + 0.01f, high, cost, -1});
+        // Touching from edge to edge costs in full; the clearance around it only a little, so the
+        // craft keeps clear where it can and squeezes through a tight gap where it must.
+        const float low = thing.xMin - halfWidth_;
+        const float high = thing.xMax + halfWidth_;
+        auto blocked = [&](float at, float cost) {
+            items.push_back({at, low, high, cost, -1});
+            items.push_back({at, low - MARGIN, low - 0.01f, -CLEARANCE, -1});
+            items.push_back({at, high + 0.01f, high + MARGIN, -CLEARANCE, -1});
+        };
+        if (thing.kind == Kind::Wall) {
+            // A wall counts where the craft first touches it: there it bursts, shot or not.
+            if (reached < 0.0f) {
+                continue;
+            }
+            if (value > 0.0f) {
+                // The weapon only fires while the wall is straight ahead of the drone: the craft
+                // must keep inside it, and clipping its edge costs as much as an unbroken wall.
+                const float core = std::min(MARGIN, (thing.xMax - thing.xMin) * 0.25f);
+                const float cost = -WallHitCost(player);
+                items.push_back({distance, thing.xMin + core, thing.xMax - core, value, -1});
+                items.push_back({distance, low, thing.xMin + core - 0.01f, cost, -1});
+                items.push_back({distance, thing.xMax - core + 0.01f, high, cost, -1});
+            } else {
+                blocked(distance, value);
+            }
             continue;
         }
-        items.push_back({distance, low, high, value, -1});
+        // An obstacle stays where it is: keep clear of it from end to end.
+        blocked(distance, value);
+        blocked(left, value);
     }
     return items;
+}
+
+float AutoBot::WallsOpened(const Thing& door, const PlayerController& player) const {
+    const float now = player.weapon() != nullptr ? DamagePerSecond(player, player.currentWeapon) : 0.0f;
+    const float next = DamagePerSecond(player, std::max(player.currentWeapon + 1, 0));
+    float worth = 0.0f;
+    for (const Thing& thing : things_) {
+        const float past = thing.nearEnd - door.along;
+        const HitTarget* wall =
+            thing.kind == Kind::Wall ? static_cast<const HitTarget*>(thing.component.Get()) : nullptr;
+        if (wall == nullptr || past < 0.0f || past > SIGHT || !thing.collider || !thing.collider->enabled()) {
+            continue;
+        }
+        if (!Breaks(*wall, FIRE_RANGE, now, player.moveSpeed) &&
+            Breaks(*wall, FIRE_RANGE, next, player.moveSpeed)) {
+            worth += WallHitCost(player);
+        }
+    }
+    return worth;
 }
 
 float AutoBot::WallHitCost(const PlayerController& player) {
@@ -322,7 +399,8 @@ float AutoBot::Worth(const Thing& thing, const PlayerController& player, float d
         if (weapon >= TopLevel(player.weaponsParent)) {
             return TOP_LEVEL_COINS;
         }
-        return UPGRADE + (weapon < drone ? LAGGING_STACK : 0.0f) + (weapon < 0 ? NO_WEAPON : 0.0f);
+        return UPGRADE + (weapon < drone ? LAGGING_STACK : 0.0f) + (weapon < 0 ? NO_WEAPON : 0.0f) +
+               WallsOpened(thing, player);
     }
     case Kind::Obstacle: {
         float cost = 0.0f;
@@ -335,10 +413,9 @@ float AutoBot::Worth(const Thing& thing, const PlayerController& player, float d
         return -cost;
     }
     case Kind::Wall: {
-        const HitTarget* wall = static_cast<const HitTarget*>(thing.component.Get());
-        const float seconds = std::max(0.0f, std::min(distance, FIRE_RANGE) - CONTACT_GAP) / player.moveSpeed;
-        const float damage = DAMAGE_SHARE * DamagePerSecond(player) * seconds;
-        return static_cast<float>(wall->currentHealth()) <= damage ? BREAKABLE_WALL : -WallHitCost(player);
+        const HitTarget& wall = *static_cast<const HitTarget*>(thing.component.Get());
+        const float dps = armed ? DamagePerSecond(player, weapon) : 0.0f;
+        return Breaks(wall, distance, dps, player.moveSpeed) ? BREAKABLE_WALL : -WallHitCost(player);
     }
     }
     return 0.0f;
@@ -357,11 +434,12 @@ void AutoBot::Steer(World& world, const PlayerController& player) {
     if (std::fabs(move) < 0.5f) {
         return;
     }
-    const float x = finger_.x + move;
-    if (x < EDGE_PIXELS || x > width - EDGE_PIXELS) {
-        // Out of room: lift and press again near the middle, where the next drag can go on.
-        Up(world);
+    const float x = std::clamp(finger_.x + move, EDGE_PIXELS, width - EDGE_PIXELS);
+    if (std::fabs(x - finger_.x) >= 0.5f) {
+        MoveTo(world, {x, finger_.y});
         return;
     }
-    MoveTo(world, {x, finger_.y});
+    // Out of room at the edge: lift, and press again on the other side to drag on from there.
+    Up(world);
+    pressX_ = move > 0.0f ? REPRESS_SIDE : 1.0f - REPRESS_SIDE;
 }

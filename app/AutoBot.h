@@ -15,15 +15,16 @@
 //   of the stronger stack, as flying into it does.
 // The LanePlanner turns that into a sideways offset to steer for, and the finger moves so that
 // the runner's asked-for offset (7 world units per screen width of drag) leads the craft there
-// quickly without overshooting. The finger goes down once the start screen has cleared, is lifted
-// and put down again near the middle when it would run off the screen, and taps again when the
-// steering hint slows the game (the hint waits for a touch).
+// quickly without overshooting. The finger goes down once the start screen has cleared; at a
+// screen edge it is lifted and put down again on the other side to drag on, and it taps again
+// when the steering hint slows the game (the hint waits for a touch).
 
 #include "app/Bot.h"
 #include "app/LanePlanner.h"
 #include "core/Ref.h"
 #include "core/Vector3.h"
 
+#include <cmath>
 #include <vector>
 
 class Collider;
@@ -40,6 +41,8 @@ public:
 
     // How far down the path the bot looks, world units.
     static constexpr float LOOK_AHEAD = 36.0f;
+    // How far past a door the bot looks at the walls a better weapon would break.
+    static constexpr float SIGHT = 50.0f;
     // The bot thinks again every this many frames.
     static constexpr int PLAN_FRAMES = 3;
     // The finger leads the craft: the asked-for offset goes this far past the target, in
@@ -49,31 +52,41 @@ public:
     static constexpr float MARGIN = 0.2f;
     // The finger is lifted and put down again before it gets this close to a screen edge.
     static constexpr float EDGE_PIXELS = 60.0f;
+    // Where across the screen (0..1) the finger goes down again to drag on toward the right; the
+    // mirror of it toward the left.
+    static constexpr float REPRESS_SIDE = 0.15f;
 
 private:
     enum class Kind { Door, Obstacle, Wall };
     struct Thing {
-        Kind kind;
+        Kind kind = Kind::Obstacle;
         Ref<Component> component;
         Ref<Collider> collider;
-        // Along the path from its start, and the sideways span it covers there.
-        float along;
-        float xMin;
-        float xMax;
+        // Along the path from its start, with its near and far ends, and the sideways span it
+        // covers there.
+        float along = 0.0f;
+        float nearEnd = INFINITY;
+        float farEnd = -INFINITY;
+        float xMin = INFINITY;
+        float xMax = -INFINITY;
         // The heights it covers, in the craft's frame (above the path).
-        float yMin;
-        float yMax;
+        float yMin = INFINITY;
+        float yMax = -INFINITY;
         // The door container a door belongs to (one door of a group can be passed), or -1.
-        int group;
+        int group = -1;
     };
 
     void Survey(World& world);
     void AddThing(Kind kind, Component& component, const SplinePath& path, int group);
-    // The craft's sideways half width and the heights its drone and weapon cover.
+    // The craft's sideways half width and half length, and the heights its drone and weapon
+    // cover.
     void MeasureCraft(const PlayerController& player);
     std::vector<LaneItem> Look(const PlayerController& player) const;
     float Worth(const Thing& thing, const PlayerController& player, float distance) const;
     static float WallHitCost(const PlayerController& player);
+    // What a weapon door is worth beyond the level: the walls within SIGHT past it that the
+    // weapon cannot break now and could one level up.
+    float WallsOpened(const Thing& door, const PlayerController& player) const;
     void Steer(World& world, const PlayerController& player);
 
     Ref<TamberTemplate::LevelManager> surveyed_;
@@ -81,10 +94,15 @@ private:
     LanePlanner planner_;
     float target_ = 0.0f;
     int frame_ = 0;
+    // The craft's size is measured again when its levels change.
+    int measuredDrone_ = -2;
+    int measuredWeapon_ = -2;
     float halfWidth_ = 0.5f;
+    float halfDepth_ = 0.5f;
     float droneYMin_ = 0.0f;
     float droneYMax_ = 0.0f;
     float weaponYMin_ = 0.0f;
     float weaponYMax_ = 0.0f;
-    bool retap_ = false;
+    // Across the screen (0..1) where the finger goes down next.
+    float pressX_ = PRESS_X;
 };

@@ -7,14 +7,16 @@
 //
 // The search is over a grid of offsets across the road, one step per distance at which
 // something stands; between two such distances the craft can only reach the offsets its
-// steering allows in the time between them. Every move costs a little, and equal runs go to the
-// middle of the road, so the choice is stable from frame to frame. Pure arithmetic, no game
-// types.
+// steering allows in the time between them, less the finger's lag. Every move costs a little,
+// more the later it is made, and equal runs go to the middle of the road, so the choice is stable
+// from frame to frame and moves are made early. Pure arithmetic, no game types.
 
+#include <cstddef>
 #include <vector>
 
 // One thing ahead: where along the path (from the craft), which sideways offsets of the craft's
-// centre touch it, and what touching it is worth.
+// centre touch it, and what touching it is worth. Something long along the path is given at its
+// near and its far end, so the craft keeps clear of it all the way past.
 struct LaneItem {
     float distance = 0.0f;
     float xMin = 0.0f;
@@ -37,7 +39,7 @@ struct LaneCraft {
 
 class LanePlanner {
 public:
-    // The sideways offset to steer for now.
+    // The sideways offset to steer for now: where the best run passes the nearest thing ahead.
     float Plan(const LaneCraft& craft, const std::vector<LaneItem>& items);
 
     // Grid step across the road, world units.
@@ -46,20 +48,36 @@ public:
     static constexpr float SLICE_GAP = 0.75f;
     // Only part of the steering's reach is counted on, for the lag of frames and physics steps.
     static constexpr float REACH_MARGIN = 0.8f;
-    // What a world unit of sideways travel and of distance from the middle cost, to break ties.
+    // What a world unit of sideways travel costs, to break ties, growing with how far ahead the
+    // move is made (per world unit), so a needed move is made early.
     static constexpr float MOVE_COST = 0.01f;
-    static constexpr float CENTRE_COST = 0.001f;
-    // Things less than this many seconds ahead are passed wherever the craft already is; the
-    // offset returned is the one for the first thing further ahead.
-    static constexpr float LOCK_TIME = 0.1f;
+    static constexpr float LATE_MOVE = 0.1f;
+    // The finger's lag: a drag reaches the runner a frame or two after it is made, seconds.
+    static constexpr float LATENCY = 0.05f;
 
     // The offsets reachable from `x` within `seconds` of steering, as [low, high].
     static void Reach(const LaneCraft& craft, float x, float seconds, float& low, float& high);
+    // The share of the way to either edge of the road the craft can cover in `seconds`.
+    static float Share(const LaneCraft& craft, float seconds);
+    // The tie-breaking cost of a sideways move made `distance` ahead.
+    static float MoveCost(float distance, float move);
 
 private:
+    // Items closer together than SLICE_GAP: [begin, end) of the sorted items.
+    struct Slice {
+        float distance;
+        size_t begin;
+        size_t end;
+    };
+
+    std::vector<const LaneItem*> ahead_;
+    std::vector<Slice> slices_;
     std::vector<float> best_;
     std::vector<float> next_;
     std::vector<float> values_;
     std::vector<int> from_;
-    std::vector<int> path_;
+    std::vector<int> low_;
+    std::vector<int> high_;
+    std::vector<int> left_;
+    std::vector<int> right_;
 };

@@ -98,8 +98,15 @@ void Transform::SetRotation(Quaternion q) {
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-    SetPosition(p);
-    SetRotation(q);
+    // One walk of the subtree instead of two: the runner moves the whole craft every frame.
+    if (parent_ == nullptr) {
+        localPosition_ = p;
+        localRotation_ = Quaternion::Normalize(q);
+    } else {
+        localPosition_ = parent_->InverseTransformPoint(p);
+        localRotation_ = Quaternion::Normalize(Quaternion::Inverse(parent_->rotation()) * q);
+    }
+    MarkDirty();
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {

@@ -63,12 +63,14 @@ TEST(BotLanePlannerTest, LooksPastADoorToWhatFollowsIt) {
     EXPECT_GT(planner.Plan(Craft(0.5f), course), 0.0f);
 }
 
-TEST(BotLanePlannerTest, DoesNotChaseWhatItCannotReach) {
+TEST(BotLanePlannerTest, DoesNotChaseWhatItCannotReachAndMovesEarly) {
     LanePlanner planner;
     // A door just ahead on the far left cannot be reached in time; the obstacle after it can
-    // still be dodged, and that is what counts.
-    std::vector<LaneItem> course = {Item(0.5f, -3.0f, -2.5f, 5.0f), Item(20.0f, -3.0f, 0.4f, -10.0f)};
+    // still be dodged, and that is what counts. The dodge starts at once, not at the last moment.
+    std::vector<LaneItem> course = {Item(3.0f, -3.0f, -2.5f, 5.0f), Item(20.0f, -3.0f, 0.4f, -10.0f)};
     EXPECT_GT(planner.Plan(Craft(0.0f), course), 0.4f);
+    // Nothing can be dodged in less time than the finger takes to act.
+    EXPECT_FLOAT_EQ(planner.Plan(Craft(0.0f), {Item(0.3f, -1.0f, 1.0f, -10.0f)}), 0.0f);
 }
 
 TEST(BotLanePlannerTest, ReachGrowsWithTimeAndStaysOnTheRoad) {

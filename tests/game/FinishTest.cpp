@@ -3,6 +3,7 @@
 #include "game/End.h"
 #include "game/ForceEnd.h"
 #include "game/HitTarget.h"
+#include "platform/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TextLabel.h"
@@ -84,6 +85,24 @@ TEST_F(FinishTest, OnlyThePlayerTagSetsOffTheFinishAndTheForceEnd) {
     Touch(forceEnd, "Untagged");
     EXPECT_TRUE(FinishCollider().enabled());
     EXPECT_TRUE(ForceEndCollider().enabled());
+
+    // The craft's collider switches each off on its first touch (with no runner here to tell,
+    // which each reports once).
+    LogCapture log;
+    Entity& craft = Touch(line, "Player");
+    craft.transform().SetPosition(forceEnd);
+    StepPhysics();
+    EXPECT_FALSE(FinishCollider().enabled());
+    EXPECT_FALSE(ForceEndCollider().enabled());
+    EXPECT_EQ(log.errors().size(), 2u);
+
+    finish->GetComponent<End>()->OnTriggerContact(*craft.GetComponent<Collider>());
+    finish->transform()
+        .Find("ForceEnd")
+        ->entity()
+        .GetComponent<ForceEnd>()
+        ->OnTriggerContact(*craft.GetComponent<Collider>());
+    EXPECT_EQ(log.errors().size(), 2u) << "a second touch does nothing";
 }
 
 } // namespace

@@ -187,3 +187,26 @@ TEST(TransformTest, ReparentingKeepsTheWorldPlacement) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransformTest, SetPositionAndRotationUnderATurnedParentLandsInWorldSpace) {
+    World world(TestWorldOptions());
+    Entity& parent = world.CreateEntity("parent");
+    parent.transform().SetLocalPosition({10, 0, 0});
+    parent.transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    Entity& child = world.CreateEntity("child", &parent);
+    Entity& grandchild = world.CreateEntity("grandchild", &child);
+    grandchild.transform().SetLocalPosition({0, 0, 1});
+    uint32_t before = grandchild.transform().version();
+
+    child.transform().SetPositionAndRotation({3, 4, 5}, Quaternion::Euler(0, 45, 0));
+    Vector3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 3, 1e-4);
+    EXPECT_NEAR(p.y, 4, 1e-4);
+    EXPECT_NEAR(p.z, 5, 1e-4);
+    EXPECT_LT(Quaternion::Angle(child.transform().rotation(), Quaternion::Euler(0, 45, 0)), 1e-2f);
+    EXPECT_NE(grandchild.transform().version(), before) << "descendants learn that they moved";
+}
+
+} // namespace
