@@ -5,6 +5,10 @@
 (templates/bonus/bonus-wall-<k>.json, materials/bonus-<k>.json) and the finish line that holds
 them (templates/finish.json). Re-run after editing the tables; BALANCE.md explains the numbers."""
 
+import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of __pycache__
+
 from contentlib import hex_colour, hsb_lerp, r, rgb_of, vec, write
 
 # --- Door groups -----------------------------------------------------------------------------

@@ -5,6 +5,10 @@ weapon-<k>.json. Each model is one stack level: a root with the stack component 
 
 import math
 
+import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of __pycache__
+
 from contentlib import r, vec, write
 
 # Drone levels: name, hull colour, hull size, rotor ring radius, rotor count, extra parts.

@@ -8,6 +8,10 @@ level with `dronerun validate` and `dronerun sim --level N --bot auto` (BALANCE.
 
 import random
 
+import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of __pycache__
+
 from contentlib import Path, r, vec, write
 
 # Lanes across the road, world units from the path (the craft steers within +-3).
