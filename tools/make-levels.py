@@ -7,7 +7,6 @@ writes a file that nests one template per object. Edit the tables, re-run, then 
 level with `dronerun validate` and `dronerun sim --level N --bot auto` (BALANCE.md)."""
 
 import random
-
 import sys
 
 sys.dont_write_bytecode = True  # keep tools/ free of __pycache__
