@@ -5,6 +5,10 @@
 (templates/bonus/bonus-wall-<k>.json, materials/bonus-<k>.json) and the finish line that holds
 them (templates/finish.json). Re-run after editing the tables; BALANCE.md explains the numbers."""
 
+import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of __pycache__
+
 from contentlib import hex_colour, hsb_lerp, r, rgb_of, vec, write
 
 # --- Door groups -----------------------------------------------------------------------------
@@ -234,7 +238,7 @@ def finish():
                 {"name": "Board", "position": [0, 3.5, 0], "scale": [9, 5, 0.4], "components": [
                     {"type": "MeshRenderer", "mesh": "Cube", "materials": ["materials/finish-dark"]}]},
                 {"name": "Text", "position": [0, 3.6, -0.25], "components": [
-                    {"type": "TextLabel", "text": "x10 CLUB", "fontSize": 1.2, "color": "#FFE066", "size": [8, 1.6]}]},
+                    {"type": "TextLabel", "text": "MAX BONUS", "fontSize": 1.2, "color": "#FFE066", "size": [8, 1.6]}]},
             ]},
         ],
     }

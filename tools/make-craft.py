@@ -4,6 +4,9 @@ weapon-<k>.json. Each model is one stack level: a root with the stack component 
 "Player" collider, and its look built from primitive meshes. Re-run after editing the tables."""
 
 import math
+import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of __pycache__
 
 from contentlib import r, vec, write
 

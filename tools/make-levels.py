@@ -7,6 +7,9 @@ writes a file that nests one template per object. Edit the tables, re-run, then 
 level with `dronerun validate` and `dronerun sim --level N --bot auto` (BALANCE.md)."""
 
 import random
+import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of __pycache__
 
 from contentlib import Path, r, vec, write
 
@@ -121,6 +124,9 @@ LEVELS = [
              (221, "wall", "1x-350", L), (221 + G, "doors", "drone", L), (221, "low-barrier", None, R),
              (260, "doors", "weapon-drone", C),
              (280, "pillar", None, C), (280, "spinner", None, R),
+             (64, "pillar", None, R),
+             (182, "block", None, L),
+             (241, "saw", None, R),
          ]),
     dict(name="Night Shift", drone=0, weapon=0,
          points=[(0, 0), (0, 45), (-5, 95), (-5, 140), (5, 190), (5, 230)], finish=305,
@@ -135,6 +141,9 @@ LEVELS = [
              (221, "wall", "1x-350", C), (221 + G, "doors", "drone", C), (221, "saw", None, L),
              (260, "doors", "drone-drone", C),
              (280, "spinner", None, L),
+             (64, "pillar", None, L),
+             (182, "block", None, R),
+             (241, "pillar", None, C),
          ]),
     dict(name="Red Line", drone=0, weapon=0,
          points=[(0, 0), (0, 50), (6, 100), (6, 150), (-4, 200), (-4, 240)], finish=305,
@@ -149,6 +158,9 @@ LEVELS = [
              (221, "barrier", None, C),
              (260, "doors", "drone-weapon", C),
              (280, "wall", "2x-700", -1.2), (280 + G, "doors", "drone", -1.2),
+             (123, "block", None, L),
+             (182, "pillar", None, R),
+             (241, "saw", None, L),
          ]),
     dict(name="Frost Bite", drone=0, weapon=0,
          points=[(0, 0), (0, 45), (-6, 95), (-6, 140), (4, 190), (4, 250)], finish=305,
@@ -163,6 +175,10 @@ LEVELS = [
              (221, "wall", "1x-700", L), (221 + G, "doors", "drone", L), (221, "saw", None, C),
              (260, "doors", "drone-weapon", C),
              (280, "wall", "2x-350", -1.2),
+             (64, "block", None, C),
+             (123, "pillar", None, L),
+             (182, "saw", None, R),
+             (241, "block", None, L),
          ]),
     dict(name="Last Stand", drone=0, weapon=0,
          points=[(0, 0), (0, 50), (6, 100), (6, 150), (-5, 200), (-5, 260)], finish=305,
@@ -177,6 +193,10 @@ LEVELS = [
              (221, "barrier", None, C),
              (260, "doors", "weapon-weapon-weapon", C),
              (280, "wall", "2x-700", 1.2), (280 + G, "doors", "drone", 1.2),
+             (64, "pillar", None, R),
+             (123, "saw", None, L),
+             (182, "pillar", None, C),
+             (241, "block", None, R),
          ]),
 ]
 
