@@ -64,7 +64,6 @@ def drone(level):
     parts = [
         mesh("Hull", "Cube", colour, scale=(hx, hy, hz)),
         mesh("Canopy", "Sphere", "glass", position=(0, hy * 0.55, hz * 0.12), scale=(hx * 0.55, hy * 1.1, hz * 0.5)),
-        mesh("Eye", "Sphere", "glow", position=(0, 0, hz * 0.5), scale=(0.12, 0.07, 0.05)),
     ]
     props = []
     # Four rotors sit on the diagonals; six and eight go round evenly.
@@ -75,7 +74,6 @@ def drone(level):
         yaw = math.degrees(angle)
         parts.append(mesh("Arm %d" % i, "Cube", "dark", position=(x / 2, 0.02, z / 2), rotation=(0, yaw, 0),
                           scale=(0.06, 0.05, ring)))
-        parts.append(mesh("Motor %d" % i, "Cylinder", colour, position=(x, 0.05, z), scale=(0.13, 0.04, 0.13)))
         props.append(propeller(i, x, z, 360 if i % 2 == 0 else -360))
     if "fins" in extras:
         parts.append(mesh("Fin", "Cube", colour, position=(0, hy * 0.7, -hz * 0.42), scale=(0.04, hy * 1.4, hz * 0.3)))

@@ -228,7 +228,7 @@ def scenery(path, level, end):
             elif kind == "pillar":
                 node["overrides"] = {"Column": {"components": [{"type": "ColorSetter", "col": rnd.choice(PILLARS)}]}}
             out.append(node)
-        s += rnd.uniform(8, 12)
+        s += rnd.uniform(11, 16)
     # Conveyor strips along both edges at the start and before the finish.
     for s in (20.0, end - 30.0):
         for side in (-1, 1):
