@@ -4,6 +4,9 @@
 // pixels, with or without letterbox bars. Skipped where Xvfb or xdotool is not installed.
 
 #include "DesktopFixture.h"
+#include "app/SimRunner.h"
+#include "game/PlayerController.h"
+#include "template/LevelManager.h"
 
 #include <csignal>
 #include <cstdio>
@@ -89,7 +92,7 @@ protected:
         setenv("DISPLAY", server_->display().c_str(), 1);
         // CTest runs the app tests on the offscreen driver; this one wants the X server.
         unsetenv("SDL_VIDEODRIVER");
-        OpenApp("");
+        OpenApp("", startScene_);
         ASSERT_STREQ(SdlWindow::driver(), "x11");
         // Let the window be mapped before the pointer goes to it.
         for (int i = 0; i < 10; ++i) {
@@ -121,6 +124,22 @@ protected:
 
     std::unique_ptr<Xvfb> server_;
     std::string window_;
+    // True: the window plays the real game scene instead of a bare touch area.
+    bool startScene_ = false;
+};
+
+// The game itself in the window: the player presses start and drags.
+class XServerGameTest : public XServerInputTest {
+protected:
+    XServerGameTest() { startScene_ = true; }
+
+    static TamberTemplate::LevelManager* Levels() { return TamberTemplate::LevelManager::instance.Get(); }
+
+    // A logical point (origin lower-left, 1080 x 1920) in the 540 x 960 window's pixels.
+    static std::string At(Vector2 logical) {
+        return std::to_string(static_cast<int>(logical.x * 0.5f)) + " " +
+               std::to_string(static_cast<int>((1920.0f - logical.y) * 0.5f));
+    }
 };
 
 } // namespace
@@ -156,4 +175,22 @@ TEST_F(XServerInputTest, AWiderWindowGetsBarsAndKeepsTheMapping) {
     ASSERT_TRUE(RunUntil([&] { return !pointer().pressed; }));
     // The click on the bar pressed nothing.
     EXPECT_EQ(recorder->records.size(), 2u);
+}
+
+TEST_F(XServerGameTest, StartButtonAndADragSteerTheCraft) {
+    ASSERT_TRUE(RunUntil([&] { return Levels() != nullptr && Levels()->player; }));
+    Vector2 start;
+    std::string error;
+    ASSERT_TRUE(SimRunner::FindStartButton(world(), start, error)) << error;
+    XDo("mousemove --window " + window_ + " " + At(start) + " click 1");
+    ASSERT_TRUE(RunUntil([&] { return Levels()->player->canMove; })) << "the start button started the run";
+
+    PlayerController& runner = *Levels()->player;
+    EXPECT_EQ(runner.currentRoadX, 0.0f);
+    XDo("mousemove --window " + window_ + " 200 700 mousedown 1");
+    XDo("mousemove --window " + window_ + " 320 700");
+    // A sixth of the screen to the right asks for 7/6 units to the right; the body follows.
+    ASSERT_TRUE(RunUntil([&] { return runner.currentRoadX > 0.5f; })) << "inputRoadX " << runner.inputRoadX;
+    EXPECT_GT(runner.inputRoadX, 0.9f);
+    XDo("mouseup 1");
 }
