@@ -24,10 +24,10 @@ using TamberTemplate::LevelManager;
 
 namespace {
 
-// A drag across the whole screen width moves the runner's asked-for offset this far.
-constexpr float DRAG_UNITS_PER_SCREEN = 7.0f;
-// The runner fires at a wall once it is this close straight ahead.
-constexpr float FIRE_RANGE = 15.0f;
+// A drag across the whole screen width moves the runner's asked-for offset this far, and the
+// runner fires at a wall once it is this close straight ahead.
+constexpr float DRAG_UNITS_PER_SCREEN = PlayerController::DRAG_TO_ROAD;
+constexpr float FIRE_RANGE = PlayerController::LOOK_AHEAD;
 // Only part of the weapon's damage is counted on: the first bullets are still on their way, and
 // the craft touches the wall a little before its centre reaches it.
 constexpr float DAMAGE_SHARE = 0.7f;
@@ -121,7 +121,11 @@ void AutoBot::BeforeFrame(World& world) {
     ++frame_;
     LevelManager* manager = LevelManager::instance.Get();
     if (manager != nullptr && manager != surveyed_.Get() && manager->level) {
-        Survey(world);
+        // A new play of the level (a restart): the finger starts afresh on it.
+        if (fingerDown_) {
+            Up(world);
+        }
+        Survey();
     }
     PlayerController* player = Player();
     if (player == nullptr || !Running(world)) {
@@ -154,7 +158,7 @@ void AutoBot::BeforeFrame(World& world) {
     Steer(world, *player);
 }
 
-void AutoBot::Survey(World&) {
+void AutoBot::Survey() {
     LevelManager* manager = LevelManager::instance.Get();
     surveyed_ = manager;
     things_.clear();

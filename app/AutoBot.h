@@ -76,7 +76,7 @@ private:
         int group = -1;
     };
 
-    void Survey(World& world);
+    void Survey();
     void AddThing(Kind kind, Component& component, const SplinePath& path, int group);
     // The craft's sideways half width and half length, and the heights its drone and weapon
     // cover.

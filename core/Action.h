@@ -6,11 +6,11 @@
 // lambda, its identity is empty and equals nothing; `Bind(owner, fn)` gives such a lambda a
 // target so it dies quietly with its owner.
 
+#include "core/Ref.h"
+
 #include <functional>
 #include <type_traits>
 #include <utility>
-
-#include "core/Ref.h"
 
 namespace detail {
 
@@ -45,7 +45,9 @@ public:
         a.target_ = Ref<const Object>(AsObject(static_cast<C*>(target)));
         a.hasTarget_ = true;
         a.raw_ = static_cast<void*>(static_cast<C*>(target));
-        a.thunk_ = [](void* raw, Args... args) { (static_cast<C*>(raw)->*Method)(std::forward<Args>(args)...); };
+        a.thunk_ = [](void* raw, Args... args) {
+            (static_cast<C*>(raw)->*Method)(std::forward<Args>(args)...);
+        };
         return a;
     }
 

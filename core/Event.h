@@ -4,10 +4,10 @@
 // and target. A listener removed during a raise is not called afterwards in that raise; one
 // added during a raise is first called at the next raise.
 
+#include "core/Action.h"
+
 #include <memory>
 #include <vector>
-
-#include "core/Action.h"
 
 template <class... Args> class Event {
 public:

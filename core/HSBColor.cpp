@@ -76,7 +76,8 @@ HSBColor HSBColor::Lerp(HSBColor from, HSBColor to, float t) {
             h = from.h;
         } else {
             // Along the shorter arc, in degrees, then back into [0, 360] and to 0..1.
-            float angle = from.h * 360.0f + Mathf::DeltaAngle(from.h * 360.0f, to.h * 360.0f) * Mathf::Clamp01(t);
+            float angle =
+                from.h * 360.0f + Mathf::DeltaAngle(from.h * 360.0f, to.h * 360.0f) * Mathf::Clamp01(t);
             while (angle < 0.0f) {
                 angle += 360.0f;
             }

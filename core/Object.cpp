@@ -41,7 +41,9 @@ Object::~Object() {
     Objects().free.push_back(id_.slot);
 }
 
-bool Object::IsAlive() const { return static_cast<bool>(liveId_); }
+bool Object::IsAlive() const {
+    return static_cast<bool>(liveId_);
+}
 
 void Object::MarkDestroyed() {
     if (!liveId_) {

@@ -14,7 +14,9 @@ std::mt19937& Engine() {
 
 } // namespace
 
-void Random::InitState(uint32_t seed) { Engine().seed(seed); }
+void Random::InitState(uint32_t seed) {
+    Engine().seed(seed);
+}
 
 float Random::value() {
     // 24 random bits over 2^24 - 1 steps, so both 0 and 1 can come up.

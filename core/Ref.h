@@ -2,11 +2,11 @@
 // Weak handle to an Object (or to an interface implemented by one). It reads as empty once
 // its object is destroyed. Store Refs; use raw pointers only for the length of a call.
 
+#include "core/Object.h"
+
 #include <cassert>
 #include <cstddef>
 #include <type_traits>
-
-#include "core/Object.h"
 
 template <class T> const Object* AsObject(const T* p) {
     if constexpr (std::is_base_of_v<Object, T>) {

@@ -6,9 +6,15 @@
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return entity_->transform(); }
-World& Component::world() const { return entity_->world(); }
-const std::string& Component::name() const { return entity_->name(); }
+Transform& Component::transform() const {
+    return entity_->transform();
+}
+World& Component::world() const {
+    return entity_->world();
+}
+const std::string& Component::name() const {
+    return entity_->name();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
@@ -25,6 +31,12 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && entity_->activeInHierarchy() && !entity_->destroyed();
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return entity_->world().StartRoutine(*this, std::move(routine)); }
-void Component::StopRoutine(RoutineHandle handle) { entity_->world().StopRoutine(handle); }
-void Component::StopAllRoutines() { entity_->world().StopRoutines(*this); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return entity_->world().StartRoutine(*this, std::move(routine));
+}
+void Component::StopRoutine(RoutineHandle handle) {
+    entity_->world().StopRoutine(handle);
+}
+void Component::StopAllRoutines() {
+    entity_->world().StopRoutines(*this);
+}

@@ -5,14 +5,14 @@
 // OnFrame / OnAfterFrame / OnPhysicsStep while the entity is active in the hierarchy and the
 // component enabled. No hook but OnCreate reaches a component before its OnStart.
 
+#include "core/Object.h"
+#include "core/Ref.h"
+#include "platform/Routine.h"
+
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "platform/Routine.h"
 
 class Collider;
 class Entity;

@@ -3,13 +3,13 @@
 // list of components. Entities are owned by their World; everything else holds Ref<Entity>.
 // Active in the hierarchy = its own flag and all its ancestors' flags.
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "core/Object.h"
 #include "platform/Component.h"
 #include "platform/Transform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class World;
 
@@ -152,8 +152,12 @@ template <class T> T* Entity::GetComponentInParent() const {
     return nullptr;
 }
 
-template <class T> T* Component::GetComponent() const { return entity_->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return entity_->GetComponent<T>();
+}
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return entity_->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const { return entity_->GetComponentInParent<T>(); }
+template <class T> T* Component::GetComponentInParent() const {
+    return entity_->GetComponentInParent<T>();
+}

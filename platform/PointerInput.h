@@ -2,9 +2,9 @@
 // Device pointer events in logical pixels (origin lower-left, Y up), queued by a front end, an
 // input script or a bot, and read by the UI event system at the start of the next frame.
 
-#include <vector>
-
 #include "core/Vector2.h"
+
+#include <vector>
 
 enum class PointerEventType { Down, Move, Up };
 

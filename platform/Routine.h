@@ -19,7 +19,9 @@ public:
         RoutineWait wait = RoutineWait::None;
         float seconds = 0.0f;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -71,10 +73,18 @@ struct RoutineAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline RoutineAwaiter NextFrame() { return {RoutineWait::NextFrame}; }
-inline RoutineAwaiter EndOfPhysicsStep() { return {RoutineWait::EndOfPhysicsStep}; }
-inline RoutineAwaiter WaitSeconds(float s) { return {RoutineWait::Seconds, s}; }
-inline RoutineAwaiter WaitSecondsUnscaled(float s) { return {RoutineWait::SecondsUnscaled, s}; }
+inline RoutineAwaiter NextFrame() {
+    return {RoutineWait::NextFrame};
+}
+inline RoutineAwaiter EndOfPhysicsStep() {
+    return {RoutineWait::EndOfPhysicsStep};
+}
+inline RoutineAwaiter WaitSeconds(float s) {
+    return {RoutineWait::Seconds, s};
+}
+inline RoutineAwaiter WaitSecondsUnscaled(float s) {
+    return {RoutineWait::SecondsUnscaled, s};
+}
 
 struct RoutineHandle {
     uint64_t id = 0;

@@ -1,10 +1,10 @@
 #include "platform/Transform.h"
 
-#include <algorithm>
-
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -43,8 +43,8 @@ void Transform::UpdateWorld() const {
         worldScale_ = localScale_;
     } else {
         parent_->UpdateWorld();
-        worldPosition_ =
-            parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
+        worldPosition_ = parent_->worldPosition_ +
+                         parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
     }
@@ -204,7 +204,9 @@ void Transform::SetSiblingIndex(int index) {
     world.MarkTreeChanged();
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::Find(std::string_view path) const {
     const Transform* t = this;

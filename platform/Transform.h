@@ -4,12 +4,12 @@
 // when the entity or one of its ancestors moves. `version()` changes whenever the world
 // placement may have changed, so the physics can tell which colliders moved.
 
-#include <string_view>
-#include <vector>
-
 #include "core/Object.h"
 #include "core/Quaternion.h"
 #include "core/Vector3.h"
+
+#include <string_view>
+#include <vector>
 
 class Entity;
 

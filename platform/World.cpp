@@ -1,17 +1,17 @@
 #include "platform/World.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "core/Random.h"
 #include "platform/Analytics.h"
 #include "platform/Entity.h"
 #include "platform/Haptics.h"
-#include "platform/RecordingHapticDevice.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/RecordingHapticDevice.h"
 #include "platform/StandardSystems.h"
 #include "platform/content/Content.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,9 +34,10 @@ World::World(WorldOptions options) : options_(std::move(options)), previousCurre
     store_ = std::make_unique<KeyValueStore>(options_.savePath.empty() ? KeyValueStore::DefaultPath()
                                                                        : options_.savePath);
     recordedHaptics_ = std::make_unique<RecordingHapticDevice>();
-    haptics_ = std::make_unique<Haptics>(options_.platform, options_.hapticDevice != nullptr
-                                                                ? options_.hapticDevice
-                                                                : static_cast<HapticDevice*>(recordedHaptics_.get()));
+    haptics_ = std::make_unique<Haptics>(options_.platform,
+                                         options_.hapticDevice != nullptr
+                                             ? options_.hapticDevice
+                                             : static_cast<HapticDevice*>(recordedHaptics_.get()));
     analytics_ = std::make_unique<Analytics>();
     InstallStandardSystems(*this);
 }
@@ -59,7 +60,9 @@ World::~World() {
     }
 }
 
-World* World::Current() { return CurrentWorld(); }
+World* World::Current() {
+    return CurrentWorld();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Scene tree
@@ -76,7 +79,8 @@ Entity& World::AddEntity(std::unique_ptr<Entity> owned, Transform* parent) {
 }
 
 Entity& World::CreateEntity(std::string name, Entity* parent) {
-    return AddEntity(std::make_unique<Entity>(*this, std::move(name)), parent ? &parent->transform() : nullptr);
+    return AddEntity(std::make_unique<Entity>(*this, std::move(name)),
+                     parent ? &parent->transform() : nullptr);
 }
 
 std::vector<Transform*>& World::SiblingsOf(const Transform& t) {
@@ -490,7 +494,8 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
         Log::Warning("routine not started: \"" + owner.name() + "\" is inactive");
         return {};
     }
-    RoutineSlot slot{nextRoutineId_++, owner.id(), &owner, routine.Release(), 0, 0.0f, RoutineWait::None, false};
+    RoutineSlot slot{nextRoutineId_++,  owner.id(), &owner, routine.Release(), 0, 0.0f,
+                     RoutineWait::None, false};
     if (!slot.handle) {
         return {};
     }
@@ -596,8 +601,12 @@ void World::ResumeRoutines(RoutineWait kind) {
 // ---------------------------------------------------------------------------------------------
 // Frame loop
 
-void World::Step() { RunFrame(options_.frameTime); }
-void World::Step(float realDeltaTime) { RunFrame(realDeltaTime); }
+void World::Step() {
+    RunFrame(options_.frameTime);
+}
+void World::Step(float realDeltaTime) {
+    RunFrame(realDeltaTime);
+}
 
 void World::StepSeconds(float seconds) {
     int frames = static_cast<int>(std::ceil(seconds / options_.frameTime - 1e-4f));
@@ -761,11 +770,23 @@ float unscaledDeltaTime() {
     const TimeState& t = World::Current()->time();
     return t.inPhysicsStep ? t.fixedDeltaTime : t.unscaledDeltaTime;
 }
-float fixedDeltaTime() { return World::Current()->time().fixedDeltaTime; }
-float timeScale() { return World::Current()->time().timeScale; }
-void SetTimeScale(float scale) { World::Current()->time().pendingTimeScale = std::max(0.0f, scale); }
-float time() { return World::Current()->time().sceneTime; }
-float unscaledTime() { return World::Current()->time().unscaledSceneTime; }
-int frameCount() { return World::Current()->time().frameCount; }
+float fixedDeltaTime() {
+    return World::Current()->time().fixedDeltaTime;
+}
+float timeScale() {
+    return World::Current()->time().timeScale;
+}
+void SetTimeScale(float scale) {
+    World::Current()->time().pendingTimeScale = std::max(0.0f, scale);
+}
+float time() {
+    return World::Current()->time().sceneTime;
+}
+float unscaledTime() {
+    return World::Current()->time().unscaledSceneTime;
+}
+int frameCount() {
+    return World::Current()->time().frameCount;
+}
 
 } // namespace Time

@@ -11,6 +11,14 @@
 // Exactly one World is current at a time (the newest one alive); engine-wide helpers such as
 // Time:: read it.
 
+#include "core/Quaternion.h"
+#include "core/Ref.h"
+#include "core/Vector2.h"
+#include "platform/PlatformKind.h"
+#include "platform/PointerInput.h"
+#include "platform/Routine.h"
+#include "platform/WorldSystem.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,14 +27,6 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include "core/Quaternion.h"
-#include "core/Ref.h"
-#include "core/Vector2.h"
-#include "platform/PlatformKind.h"
-#include "platform/PointerInput.h"
-#include "platform/Routine.h"
-#include "platform/WorldSystem.h"
 
 class Analytics;
 class Component;

@@ -54,7 +54,8 @@ public:
                     std::vector<std::string>& errors);
     // Builds a copy of a template under `parent` (null: a root) at the template's stored local
     // placement. Null with the faults in `errors`.
-    Entity* BuildTemplate(World& world, const Template& source, Transform* parent, std::vector<std::string>& errors);
+    Entity* BuildTemplate(World& world, const Template& source, Transform* parent,
+                          std::vector<std::string>& errors);
     // Builds a copy of a live entity's subtree under `parent`, described fields copied and
     // references into the subtree remapped. Under a parent the copy takes the source's local
     // placement; as a root, the source's world placement. Component types that never

@@ -63,7 +63,9 @@ bool ReadFloats(const Json& v, size_t minCount, size_t count, float* out, const 
 }
 
 // "#" followed by hexadecimal colour digits.
-bool ParseHexColor(const std::string& s, Color& out) { return !s.empty() && s[0] == '#' && Color::TryParseHex(std::string_view(s).substr(1), out); }
+bool ParseHexColor(const std::string& s, Color& out) {
+    return !s.empty() && s[0] == '#' && Color::TryParseHex(std::string_view(s).substr(1), out);
+}
 
 } // namespace
 

@@ -24,6 +24,13 @@
 // std::vector<F> of any of these (JSON arrays), and records that have a static Describe
 // (JSON objects).
 
+#include "core/Color.h"
+#include "core/Quaternion.h"
+#include "core/Ref.h"
+#include "core/Vector3.h"
+#include "platform/Component.h"
+#include "platform/Entity.h"
+
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -34,13 +41,6 @@
 #include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include "core/Color.h"
-#include "core/Quaternion.h"
-#include "core/Ref.h"
-#include "core/Vector3.h"
-#include "platform/Component.h"
-#include "platform/Entity.h"
 
 class Entity;
 class Transform;
@@ -131,7 +131,8 @@ template <class E> struct EnumNames;
 //   template <> struct FieldCodec<F> { static void Read(const Json&, F&, LoadContext&); };
 template <class F> struct FieldCodec;
 template <class F>
-concept HasFieldCodec = requires(const Json& v, F& out, LoadContext& ctx) { FieldCodec<F>::Read(v, out, ctx); };
+concept HasFieldCodec =
+    requires(const Json& v, F& out, LoadContext& ctx) { FieldCodec<F>::Read(v, out, ctx); };
 
 // Loads assets of type A from a resource path; specialise with
 //   static std::shared_ptr<const A> Load(Content&, const std::string& path, std::string& error);
@@ -202,8 +203,9 @@ public:
     TypeInfo& AddComponent(std::string name, std::type_index type);
     TypeInfo& AddDataAsset(std::string name, std::type_index type);
     TypeInfo& AddRecord(std::type_index type);
-    void AddAssetLoader(std::type_index type, std::function<std::shared_ptr<const void>(class Content&, const std::string&,
-                                                                                         std::string&)> loader);
+    void AddAssetLoader(
+        std::type_index type,
+        std::function<std::shared_ptr<const void>(class Content&, const std::string&, std::string&)> loader);
 
     const TypeInfo* FindComponent(std::string_view name) const;
     const TypeInfo* FindComponent(std::type_index type) const;
@@ -221,8 +223,8 @@ private:
     std::vector<std::unique_ptr<TypeInfo>> components_;
     std::vector<std::unique_ptr<TypeInfo>> dataAssets_;
     std::vector<std::unique_ptr<TypeInfo>> records_;
-    std::vector<std::pair<std::type_index, std::function<std::shared_ptr<const void>(class Content&, const std::string&,
-                                                                                      std::string&)>>>
+    std::vector<std::pair<std::type_index, std::function<std::shared_ptr<const void>(
+                                               class Content&, const std::string&, std::string&)>>>
         assetLoaders_;
 };
 
@@ -265,11 +267,11 @@ template <class T> struct DataAssetRegistration {
 
 template <class A> struct AssetRegistration {
     AssetRegistration() {
-        TypeRegistry::Instance().AddAssetLoader(
-            std::type_index(typeid(A)),
-            [](class Content& content, const std::string& path, std::string& error) -> std::shared_ptr<const void> {
-                return AssetLoader<A>::Load(content, path, error);
-            });
+        TypeRegistry::Instance().AddAssetLoader(std::type_index(typeid(A)),
+                                                [](class Content& content, const std::string& path,
+                                                   std::string& error) -> std::shared_ptr<const void> {
+                                                    return AssetLoader<A>::Load(content, path, error);
+                                                });
     }
 };
 
@@ -292,8 +294,9 @@ template <class F> void ReadField(const Json& v, F& out, LoadContext& ctx) {
     if constexpr (HasFieldCodec<F>) {
         FieldCodec<F>::Read(v, out, ctx);
     } else if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
-                  std::is_same_v<F, std::string> || std::is_same_v<F, Vector2> || std::is_same_v<F, Vector3> ||
-                  std::is_same_v<F, Quaternion> || std::is_same_v<F, Color>) {
+                         std::is_same_v<F, std::string> || std::is_same_v<F, Vector2> ||
+                         std::is_same_v<F, Vector3> || std::is_same_v<F, Quaternion> ||
+                         std::is_same_v<F, Color>) {
         FieldReaders::Read(v, out, ctx);
     } else if constexpr (std::is_enum_v<F>) {
         int value = static_cast<int>(out);
@@ -370,7 +373,9 @@ template <class F> void CopyField(const F& source, F& target, CloneContext& ctx)
 }
 
 namespace detail {
-inline Transform* TransformOf(Entity& entity) { return &entity.transform(); }
+inline Transform* TransformOf(Entity& entity) {
+    return &entity.transform();
+}
 template <class T> T* CastReferenceTarget(Entity& entity, Component* component) {
     if constexpr (std::is_same_v<T, Entity>) {
         return &entity;

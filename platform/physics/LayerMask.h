@@ -4,12 +4,12 @@
 // defaults when there is no World). Naming a layer that does not exist is a content fault: it
 // is written to the error log and leaves that name out of the mask.
 
+#include "platform/content/TypeRegistry.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/content/TypeRegistry.h"
 
 struct LayerMask {
     int value = 0;

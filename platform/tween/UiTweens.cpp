@@ -17,7 +17,8 @@ Tween Fade(CanvasGroup& group, float alpha, float duration) {
 
 Tween Fade(Graphic& graphic, float alpha, float duration) {
     Graphic* g = &graphic;
-    return To([g] { return g->color().a; }, [g](float a) { g->SetColor(g->color().WithAlpha(a)); }, alpha, duration)
+    return To([g] { return g->color().a; }, [g](float a) { g->SetColor(g->color().WithAlpha(a)); }, alpha,
+              duration)
         .SetTarget(g);
 }
 
@@ -28,28 +29,35 @@ Tween ColorTo(Graphic& graphic, Color end, float duration) {
 
 Tween AnchorPos(RectTransform& rect, Vector2 end, float duration) {
     RectTransform* r = &rect;
-    return To([r] { return r->anchoredPosition(); }, [r](Vector2 p) { r->SetAnchoredPosition(p); }, end, duration)
+    return To([r] { return r->anchoredPosition(); }, [r](Vector2 p) { r->SetAnchoredPosition(p); }, end,
+              duration)
         .SetTarget(&rect.transform());
 }
 
 Tween AnchorPosX(RectTransform& rect, float end, float duration) {
     RectTransform* r = &rect;
     return To([r] { return r->anchoredPosition().x; },
-              [r](float x) { r->SetAnchoredPosition({x, r->anchoredPosition().y}); }, end, duration)
+              [r](float x) {
+                  r->SetAnchoredPosition({x, r->anchoredPosition().y});
+              },
+              end, duration)
         .SetTarget(&rect.transform());
 }
 
 Tween AnchorPosY(RectTransform& rect, float end, float duration) {
     RectTransform* r = &rect;
     return To([r] { return r->anchoredPosition().y; },
-              [r](float y) { r->SetAnchoredPosition({r->anchoredPosition().x, y}); }, end, duration)
+              [r](float y) {
+                  r->SetAnchoredPosition({r->anchoredPosition().x, y});
+              },
+              end, duration)
         .SetTarget(&rect.transform());
 }
 
 Tween MaterialColor(Material& material, Color end, float duration, const std::string& property) {
     Material* m = &material;
-    return To([m, property] { return m->GetColor(property); }, [m, property](Color c) { m->SetColor(property, c); },
-              end, duration)
+    return To([m, property] { return m->GetColor(property); },
+              [m, property](Color c) { m->SetColor(property, c); }, end, duration)
         .SetTarget(m);
 }
 

@@ -4,11 +4,11 @@
 // element's Transform (its rect and its transform are one target, so Tweens::KillAll on the
 // transform stops these too).
 
-#include <string>
-
 #include "core/Color.h"
 #include "core/Vector2.h"
 #include "platform/tween/Tween.h"
+
+#include <string>
 
 class CanvasGroup;
 class Graphic;
@@ -25,6 +25,7 @@ Tween AnchorPos(RectTransform& rect, Vector2 end, float duration);
 Tween AnchorPosX(RectTransform& rect, float end, float duration);
 Tween AnchorPosY(RectTransform& rect, float end, float duration);
 // A named colour property of a material ("_BaseColor" by default).
-Tween MaterialColor(Material& material, Color end, float duration, const std::string& property = "_BaseColor");
+Tween MaterialColor(Material& material, Color end, float duration,
+                    const std::string& property = "_BaseColor");
 
 } // namespace Tweens

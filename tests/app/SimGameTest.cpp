@@ -264,3 +264,44 @@ TEST(SimGameTest, AnInputScriptDrivesTheFinger) {
     EXPECT_TRUE(failed.summary.is_null());
     EXPECT_THAT(failed.err, testing::HasSubstr("cannot read the input script"));
 }
+
+TEST(SimGameTest, HitsAndLossesAreToldApartInTheTrace) {
+    // Flying straight down the middle meets walls and obstacles; every level lost is told as a
+    // wall hit or a destroyed stack, never both, and a run that fails ends with "fail".
+    int wallHits = 0;
+    int stacksDestroyed = 0;
+    for (int level = 1; level <= 11; ++level) {
+        CommandLine commandLine = Sim(level);
+        commandLine.bot = BotKind::Straight;
+        commandLine.traceFile = TempPath("straight.jsonl");
+        SimRun run = Play(commandLine);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::string last;
+        for (const json& line : ReadLines(*commandLine.traceFile)) {
+            bool hit = false;
+            bool destroyed = false;
+            bool lost = false;
+            for (const json& event : line["events"]) {
+                const std::string type = event["type"];
+                hit = hit || type == "wallHit";
+                destroyed = destroyed || type == "stackDestroyed";
+                lost = lost || type == "fail" || (type == "levelChange" && event["to"] < event["from"]);
+                if (type != "coin") {
+                    last = type;
+                }
+            }
+            EXPECT_FALSE(hit && destroyed) << "level " << level << ": " << line.dump();
+            if (hit) {
+                EXPECT_TRUE(lost) << "level " << level << ": a wall hit that cost nothing: " << line.dump();
+            }
+            wallHits += hit;
+            stacksDestroyed += destroyed;
+        }
+        if (run.summary["outcome"] == "fail") {
+            EXPECT_EQ(last, "fail") << "level " << level;
+        }
+        fs::remove(*commandLine.traceFile);
+    }
+    EXPECT_GT(wallHits, 0);
+    EXPECT_GT(stacksDestroyed, 0);
+}

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "WorldFixture.h"
 #include "platform/Log.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,9 +44,9 @@ TEST_F(LifecycleTest, CreationRunsInTreeOrderBeforeAnyStart) {
     }
     world.RunCreation(root);
     world.Step();
-    std::vector<std::string> expected = {"root.create", "a.create",  "b.create", "root.start", "a.start",
-                                         "b.start",     "root.frame", "a.frame", "b.frame",    "root.after",
-                                         "a.after",     "b.after"};
+    std::vector<std::string> expected = {"root.create", "a.create",   "b.create",   "root.start",
+                                         "a.start",     "b.start",    "root.frame", "a.frame",
+                                         "b.frame",     "root.after", "a.after",    "b.after"};
     EXPECT_EQ(calls, expected);
 }
 

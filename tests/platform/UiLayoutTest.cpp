@@ -194,7 +194,8 @@ TEST_F(UiLayoutTest, ZeroScaleOrEdgeOnRectsContainNoPoint) {
 class FieldWriter : public LoadContext {
 public:
     void Error(const std::string& message) override { errors.push_back(message); }
-    void DeferReference(const std::string&, std::type_index, std::function<bool(Entity&, Component*)>) override {}
+    void DeferReference(const std::string&, std::type_index,
+                        std::function<bool(Entity&, Component*)>) override {}
     std::shared_ptr<const void> LoadAsset(std::type_index, const std::string&) override { return nullptr; }
     void ForEachElement(const Json& array, const std::function<void(const Json&)>& f) override {
         for (const Json& e : array) {

@@ -1,11 +1,11 @@
 #pragma once
 // A small headless world for engine tests: no save file, fixed 1/60 s frames.
 
-#include <string>
-#include <vector>
-
 #include "platform/Entity.h"
 #include "platform/World.h"
+
+#include <string>
+#include <vector>
 
 inline WorldOptions TestWorldOptions() {
     WorldOptions options;

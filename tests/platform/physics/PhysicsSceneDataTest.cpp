@@ -111,10 +111,13 @@ public:
 ComponentRegistration<MaskHolder> maskHolderRegistration("TestMaskHolder");
 
 TEST_F(PhysicsSceneDataTest, LayerMasksAreWrittenAsLayerNamesOrNumbers) {
-    Write("templates/names.json",
-          R"({ "name": "a", "components": [ { "type": "TestMaskHolder", "mask": ["PlayerDetector", "Bonus"] } ] })");
-    Write("templates/number.json", R"({ "name": "b", "components": [ { "type": "TestMaskHolder", "mask": 6 } ] })");
-    Write("templates/unknown.json", R"({ "name": "c", "components": [ { "type": "TestMaskHolder", "mask": ["Lava"] } ] })");
+    Write(
+        "templates/names.json",
+        R"({ "name": "a", "components": [ { "type": "TestMaskHolder", "mask": ["PlayerDetector", "Bonus"] } ] })");
+    Write("templates/number.json",
+          R"({ "name": "b", "components": [ { "type": "TestMaskHolder", "mask": 6 } ] })");
+    Write("templates/unknown.json",
+          R"({ "name": "c", "components": [ { "type": "TestMaskHolder", "mask": ["Lava"] } ] })");
     WorldOptions options = TestWorldOptions();
     options.contentRoot = root;
     World world(options);
