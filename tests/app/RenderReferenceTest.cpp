@@ -29,22 +29,24 @@ bool Updating() {
     return value != nullptr && std::string(value) == "1";
 }
 
-CommandLine Shot(const std::filesystem::path& out, double at) {
+CommandLine Shot(const std::filesystem::path& out, double at, const std::filesystem::path& content = FIXTURES,
+                 int level = 0) {
     CommandLine commandLine;
     commandLine.command = Command::Shot;
-    commandLine.contentDir = FIXTURES.string();
+    commandLine.contentDir = content.string();
     commandLine.savePath = ":memory:";
-    commandLine.level = 0;
+    commandLine.level = level;
     commandLine.at = at;
     commandLine.outFile = out.string();
     commandLine.size = {270, 480};
     return commandLine;
 }
 
-RgbaImage RenderShot(const std::string& name, double at) {
+RgbaImage RenderShot(const std::string& name, double at, const std::filesystem::path& content = FIXTURES,
+                     int level = 0) {
     std::filesystem::path out =
         std::filesystem::path(testing::TempDir()) / (name + "-" + std::to_string(getpid()) + ".png");
-    CommandLine commandLine = Shot(out, at);
+    CommandLine commandLine = Shot(out, at, content, level);
     std::ostringstream messages;
     std::ostringstream errors;
     EXPECT_EQ(ShotRunner(commandLine).Run(messages, errors), 0) << errors.str();
@@ -110,4 +112,11 @@ TEST(RenderReferenceTest, LaterMomentsShowTheSceneMoving) {
     RgbaImage early = RenderShot("early", 0.1);
     RgbaImage late = RenderShot("late", 1.5);
     EXPECT_GT(DifferingShare(early, late), 0.0);
+}
+
+TEST(RenderReferenceTest, AMomentOfTheFirstLevelMatchesItsPicture) {
+    // The real game: level 1, started through the UI and flown by the auto bot for 6 s.
+    RgbaImage image = RenderShot("level-1", 6.0, DRONERUN_CONTENT_DIR, 1);
+    ASSERT_EQ(image.width, 270);
+    ExpectMatchesReference(image, "level-1-at-6s");
 }
