@@ -40,14 +40,14 @@ bool BuiltTemplate::Build(World& world, Content& content, const std::string& pat
 
 void BuiltTemplate::Collect(int node, Entity& entity) {
     entities_[static_cast<size_t>(node)] = &entity;
-    const TemplateNode& spec = tree_->node(node);
+    const TemplateNode& desc = tree_->node(node);
     const auto& built = entity.components();
-    for (size_t i = 0; i < spec.components.size() && i < built.size(); ++i) {
+    for (size_t i = 0; i < desc.components.size() && i < built.size(); ++i) {
         items_.push_back({node, static_cast<int>(i), built[i].get()});
     }
     const auto& children = entity.transform().children();
-    for (size_t i = 0; i < spec.children.size() && i < children.size(); ++i) {
-        Collect(spec.children[i], children[i]->entity());
+    for (size_t i = 0; i < desc.children.size() && i < children.size(); ++i) {
+        Collect(desc.children[i], children[i]->entity());
     }
 }
 
@@ -63,10 +63,10 @@ bool BuiltTemplate::ActiveAtLoad(int node) const {
 std::string BuiltTemplate::PathOf(int node) const {
     std::string path;
     for (int n = node; n >= 0; n = tree_->node(n).parent) {
-        const TemplateNode& spec = tree_->node(n);
-        std::string step = spec.name;
+        const TemplateNode& desc = tree_->node(n);
+        std::string step = desc.name;
         const std::vector<int>& siblings =
-            spec.parent >= 0 ? tree_->node(spec.parent).children : tree_->roots();
+            desc.parent >= 0 ? tree_->node(desc.parent).children : tree_->roots();
         int position = 0;
         bool shared = false;
         for (size_t i = 0; i < siblings.size(); ++i) {
@@ -74,7 +74,7 @@ std::string BuiltTemplate::PathOf(int node) const {
                 position = static_cast<int>(i);
                 break;
             }
-            shared = shared || tree_->node(siblings[i]).name == spec.name;
+            shared = shared || tree_->node(siblings[i]).name == desc.name;
         }
         if (shared) {
             step += "[" + std::to_string(position) + "]";

@@ -328,9 +328,9 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
 }
 
 const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& spec : OPTIONS) {
-        if (spec.name == name) {
-            return &spec;
+    for (const OptionSpec& desc : OPTIONS) {
+        if (desc.name == name) {
+            return &desc;
         }
     }
     return nullptr;
@@ -408,21 +408,21 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
             name = arg.substr(0, equals);
             inlineValue = arg.substr(equals + 1);
         }
-        const OptionSpec* spec = FindOption(name);
-        if (spec == nullptr) {
+        const OptionSpec* desc = FindOption(name);
+        if (desc == nullptr) {
             return Failure(Error("unknown option " + Quote(name)));
         }
-        if ((spec->commands & CommandBit(commandLine.command)) == 0) {
+        if ((desc->commands & CommandBit(commandLine.command)) == 0) {
             return Failure(Error(std::string(name) + " is not accepted by " +
                                  CommandName(commandLine.command) + " (only by " +
-                                 CommandList(spec->commands) + ")"));
+                                 CommandList(desc->commands) + ")"));
         }
-        if (!seen.insert(spec->id).second) {
+        if (!seen.insert(desc->id).second) {
             return Failure(Error(std::string(name) + " given twice"));
         }
 
         std::string_view value;
-        if (spec->takesValue) {
+        if (desc->takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (next < args.size() && !args[next].starts_with("--")) {
@@ -434,7 +434,7 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
         } else if (inlineValue) {
             return Failure(Error(std::string(name) + " takes no value, got " + Quote(*inlineValue)));
         }
-        if (auto error = ApplyOption(spec->id, value, commandLine)) {
+        if (auto error = ApplyOption(desc->id, value, commandLine)) {
             return Failure(*error);
         }
     }

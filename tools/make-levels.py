@@ -256,22 +256,22 @@ def scenery(path, level, end):
     return out
 
 
-def level(index, spec):
-    path = Path(spec["points"] + [(spec["points"][-1][0], spec["finish"] + RUN_OUT)])
+def level(index, desc):
+    path = Path(desc["points"] + [(desc["points"][-1][0], desc["finish"] + RUN_OUT)])
     course = []
-    for s, kind, what, x in spec["course"]:
+    for s, kind, what, x in desc["course"]:
         node = placed(path, s, kind, what, x)
         course.append(node)
         if kind == "doors":
             # An arrow beside the road points the way in, on alternate sides.
             side = 1 if len([n for n in course if n["template"] == TEMPLATES["arrow"]]) % 2 else -1
             course.append(placed(path, s - 6, "arrow", None, side * 4.4))
-    finish = placed(path, spec["finish"], "finish", None, 0)
+    finish = placed(path, desc["finish"], "finish", None, 0)
     length = path.length
     return {
-        "name": "Level %d %s" % (index, spec["name"]),
+        "name": "Level %d %s" % (index, desc["name"]),
         "components": [{"type": "LevelContainer", "splineC": "@Path:SplinePath",
-                        "droneStart": spec["drone"], "weaponStart": spec["weapon"]}],
+                        "droneStart": desc["drone"], "weaponStart": desc["weapon"]}],
         "children": [
             {"name": "Path", "components": [{"type": "SplinePath", "points": [
                 {"position": vec(x, 0, z)} for x, z in path.points]}]},
@@ -279,14 +279,14 @@ def level(index, spec):
              "components": [{"type": "MeshRenderer", "mesh": "Plane", "materials": ["materials/" + GROUNDS[index]]}]},
             {"name": "Course", "children": course},
             {"name": "Finish", "children": [finish]},
-            {"name": "Scenery", "children": scenery(path, index, spec["finish"] + RUN_OUT - 10)},
+            {"name": "Scenery", "children": scenery(path, index, desc["finish"] + RUN_OUT - 10)},
         ],
     }
 
 
 def main():
-    for index, spec in enumerate(LEVELS):
-        write("levels/level-%d" % index, level(index, spec))
+    for index, desc in enumerate(LEVELS):
+        write("levels/level-%d" % index, level(index, desc))
 
 
 if __name__ == "__main__":

@@ -67,21 +67,21 @@ void TreeBuilder::BuildNode(int index, Transform* parent, bool isRoot) {
     t.SetLocalRotation(node.rotation);
     t.SetLocalScale(node.scale);
 
-    for (const TemplateComponent& spec : node.components) {
-        Component& component = entity.AddComponent(spec.type->createComponent());
-        if (!spec.enabled) {
+    for (const TemplateComponent& desc : node.components) {
+        Component& component = entity.AddComponent(desc.type->createComponent());
+        if (!desc.enabled) {
             component.SetEnabled(false);
         }
         currentComponent_ = components_.size();
         size_t faultsBefore = faultCount();
         // Field codecs cast to the registered type, which is the object's most derived type.
         void* object = dynamic_cast<void*>(&component);
-        for (const TemplateField& field : spec.fields) {
+        for (const TemplateField& field : desc.fields) {
             SetLocation(source_.files()[static_cast<size_t>(field.file)], field.pointer);
             currentScope_ = field.scope;
             field.info->read(object, *field.value, *this);
         }
-        components_.push_back({&component, &spec, faultCount() == faultsBefore});
+        components_.push_back({&component, &desc, faultCount() == faultsBefore});
     }
     for (int child : node.children) {
         BuildNode(child, &t, false);
@@ -184,13 +184,13 @@ Entity* TreeBuilder::FindEntity(int scope, std::string_view path) const {
 
 void TreeBuilder::ValidateComponents() {
     for (const Built& b : components_) {
-        const TypeInfo& type = *b.spec->type;
+        const TypeInfo& type = *b.desc->type;
         if (!type.validate || !b.clean) {
             continue;
         }
         std::string error;
         if (!type.validate(dynamic_cast<const void*>(b.component), error)) {
-            SetLocation(source_.files()[static_cast<size_t>(b.spec->file)], b.spec->pointer);
+            SetLocation(source_.files()[static_cast<size_t>(b.desc->file)], b.desc->pointer);
             Error(type.name + ": " + (error.empty() ? std::string("invalid values") : error));
         }
     }

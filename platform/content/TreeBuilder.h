@@ -39,7 +39,7 @@ private:
     };
     struct Built {
         Component* component;
-        const TemplateComponent* spec;
+        const TemplateComponent* desc;
         bool clean;
     };
 

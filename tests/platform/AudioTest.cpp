@@ -103,7 +103,7 @@ TEST(AudioClipTest, ReadsPcmWavFiles) {
 TEST(AudioClipTest, RefusesWhatItCannotPlay) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavSpec desc;
         const char* mentions;
     };
     WavSpec floats;
@@ -124,7 +124,7 @@ TEST(AudioClipTest, RefusesWhatItCannotPlay) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(Parse(MakeWav(c.spec), error)) << c.name;
+        EXPECT_FALSE(Parse(MakeWav(c.desc), error)) << c.name;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << c.name << ": " << error;
     }
     std::string error;

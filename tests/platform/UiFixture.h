@@ -22,24 +22,24 @@ struct UiTest : WorldTest {
         canvas = &canvasEntity->AddComponent<Canvas>();
     }
 
-    RectTransform& Element(const std::string& name, const RectSpec& spec, Entity* parent = nullptr) {
+    RectTransform& Element(const std::string& name, const RectSpec& desc, Entity* parent = nullptr) {
         Entity& e = world.CreateEntity(name, parent != nullptr ? parent : canvasEntity);
         RectTransform& rect = e.AddComponent<RectTransform>();
-        rect.SetAnchors(spec.anchorMin, spec.anchorMax);
-        rect.SetPivot(spec.pivot);
-        rect.SetSizeDelta(spec.sizeDelta);
-        rect.SetAnchoredPosition(spec.anchoredPosition);
-        e.transform().SetLocalScale(Vector3::one * spec.scale);
+        rect.SetAnchors(desc.anchorMin, desc.anchorMax);
+        rect.SetPivot(desc.pivot);
+        rect.SetSizeDelta(desc.sizeDelta);
+        rect.SetAnchoredPosition(desc.anchoredPosition);
+        e.transform().SetLocalScale(Vector3::one * desc.scale);
         return rect;
     }
 
     // A centred rect of the given size whose centre sits at a canvas point.
     RectTransform& Box(const std::string& name, Vector2 centre, Vector2 size, Entity* parent = nullptr) {
-        RectSpec spec;
-        spec.anchorMin = spec.anchorMax = Vector2::zero;
-        spec.sizeDelta = size;
-        spec.anchoredPosition = centre;
-        return Element(name, spec, parent);
+        RectSpec desc;
+        desc.anchorMin = desc.anchorMax = Vector2::zero;
+        desc.sizeDelta = size;
+        desc.anchoredPosition = centre;
+        return Element(name, desc, parent);
     }
 
     Entity* canvasEntity = nullptr;

@@ -15,9 +15,9 @@ namespace {
 class Blink : public InterfaceTest {
 protected:
     Text& AddText(bool fadeOut) {
-        RectSpec spec;
-        spec.pivot = {0.0f, 0.0f};
-        Entity& e = Element("Label", spec).entity();
+        RectSpec desc;
+        desc.pivot = {0.0f, 0.0f};
+        Entity& e = Element("Label", desc).entity();
         Text& text = e.AddComponent<Text>();
         e.AddComponent<BlinkText>().fadeOut = fadeOut;
         return text;

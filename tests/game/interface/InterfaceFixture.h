@@ -54,20 +54,20 @@ struct RectSpec {
 };
 
 inline RectSpec Stretch() {
-    RectSpec spec;
-    spec.anchorMin = Vector2::zero;
-    spec.anchorMax = Vector2::one;
-    spec.sizeDelta = Vector2::zero;
-    return spec;
+    RectSpec desc;
+    desc.anchorMin = Vector2::zero;
+    desc.anchorMax = Vector2::one;
+    desc.sizeDelta = Vector2::zero;
+    return desc;
 }
 
 // A rect of `size` whose centre sits at a canvas point (anchored at the lower-left corner).
 inline RectSpec At(Vector2 centre, Vector2 size = {100.0f, 100.0f}) {
-    RectSpec spec;
-    spec.anchorMin = spec.anchorMax = Vector2::zero;
-    spec.sizeDelta = size;
-    spec.anchoredPosition = centre;
-    return spec;
+    RectSpec desc;
+    desc.anchorMin = desc.anchorMax = Vector2::zero;
+    desc.sizeDelta = size;
+    desc.anchoredPosition = centre;
+    return desc;
 }
 
 class InterfaceTest : public ::testing::Test {
@@ -82,13 +82,13 @@ protected:
         canvasEntity->AddComponent<Canvas>();
     }
 
-    RectTransform& Element(const std::string& name, const RectSpec& spec, Entity* parent = nullptr) {
+    RectTransform& Element(const std::string& name, const RectSpec& desc, Entity* parent = nullptr) {
         Entity& e = world->CreateEntity(name, parent != nullptr ? parent : canvasEntity);
         RectTransform& rect = e.AddComponent<RectTransform>();
-        rect.SetAnchors(spec.anchorMin, spec.anchorMax);
-        rect.SetPivot(spec.pivot);
-        rect.SetSizeDelta(spec.sizeDelta);
-        rect.SetAnchoredPosition(spec.anchoredPosition);
+        rect.SetAnchors(desc.anchorMin, desc.anchorMax);
+        rect.SetPivot(desc.pivot);
+        rect.SetSizeDelta(desc.sizeDelta);
+        rect.SetAnchoredPosition(desc.anchoredPosition);
         return rect;
     }
 
