@@ -200,6 +200,9 @@ int TweenManager::KillAll(const Object* target, bool complete) {
     if (target == nullptr) {
         return 0;
     }
+    if (complete) {
+        return CompleteAll(target, true);
+    }
     ObjectId id = target->id();
     int found = 0;
     // Walked by index over the entries present now: tweens started by completion callbacks are
@@ -212,12 +215,7 @@ int TweenManager::KillAll(const Object* target, bool complete) {
             continue;
         }
         ++found;
-        TweenId tween{serial_, slot.index, slot.generation};
-        if (complete) {
-            Complete(tween, true);
-        } else {
-            Kill(tween);
-        }
+        Kill({serial_, slot.index, slot.generation});
     }
     return found;
 }
