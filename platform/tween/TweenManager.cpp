@@ -197,46 +197,14 @@ void TweenManager::Finish(uint32_t index, bool withCallbacks) {
 }
 
 int TweenManager::KillAll(const Object* target, bool complete) {
-    if (target == nullptr) {
-        return 0;
-    }
     if (complete) {
         return CompleteAll(target, true);
     }
-    ObjectId id = target->id();
-    int found = 0;
-    // Walked by index over the entries present now: tweens started by completion callbacks are
-    // appended behind and left alone, removed ones stay in place until the sweep.
-    const size_t count = active_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Slot slot = active_[i];
-        TweenRecord* r = Record(slot);
-        if (r == nullptr || r->target != id) {
-            continue;
-        }
-        ++found;
-        Kill({serial_, slot.index, slot.generation});
-    }
-    return found;
+    return ForEachOfTarget(target, [this](TweenId tween) { Kill(tween); });
 }
 
 int TweenManager::CompleteAll(const Object* target, bool withCallbacks) {
-    if (target == nullptr) {
-        return 0;
-    }
-    ObjectId id = target->id();
-    int found = 0;
-    const size_t count = active_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Slot slot = active_[i];
-        TweenRecord* r = Record(slot);
-        if (r == nullptr || r->target != id) {
-            continue;
-        }
-        ++found;
-        Complete({serial_, slot.index, slot.generation}, withCallbacks);
-    }
-    return found;
+    return ForEachOfTarget(target, [this, withCallbacks](TweenId tween) { Complete(tween, withCallbacks); });
 }
 
 int TweenManager::CountOf(const Object* target) const {

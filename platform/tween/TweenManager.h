@@ -69,6 +69,26 @@ private:
     };
 
     TweenRecord* Record(Slot slot);
+    // Calls f(tween) for each tween of `target` present now and returns how many there were.
+    // Walked by index over the entries present now: tweens started by completion callbacks are
+    // appended behind and left alone, removed ones stay in place until the sweep.
+    template <class F> int ForEachOfTarget(const Object* target, F&& f) {
+        if (target == nullptr) {
+            return 0;
+        }
+        ObjectId id = target->id();
+        int found = 0;
+        const size_t count = active_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Slot slot = active_[i];
+            TweenRecord* r = Record(slot);
+            if (r != nullptr && r->target == id) {
+                ++found;
+                f(TweenId{serial_, slot.index, slot.generation});
+            }
+        }
+        return found;
+    }
     void Free(uint32_t index);
     void Step(uint32_t index, float deltaTime);
     void Finish(uint32_t index, bool withCallbacks);
