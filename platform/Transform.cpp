@@ -16,39 +16,36 @@ Vector3 SafeInverseScale(Vector3 s) {
 } // namespace
 
 void Transform::MarkDirty() {
-    // Iterative walk: deep hierarchies must not recurse once per level.
-    World& world = entity_->world();
-    ++world.transformChanges_;
-    std::vector<Transform*>& stack = world.scratchTransforms_;
-    size_t base = stack.size();
-    stack.push_back(this);
-    while (stack.size() > base) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        t->dirty_ = true;
-        ++t->version_;
-        for (Transform* c : t->children_) {
-            stack.push_back(c);
-        }
-    }
+    // A fresh stamp from the world's ever-growing change counter: no walk of the subtree, the
+    // descendants see the change through version(), the largest stamp up their parent chain.
+    localStamp_ = ++entity_->world().transformChanges_;
 }
 
-void Transform::UpdateWorld() const {
-    if (!dirty_) {
-        return;
+uint64_t Transform::version() const {
+    uint64_t v = localStamp_;
+    for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
+        v = std::max(v, t->localStamp_);
+    }
+    return v;
+}
+
+uint64_t Transform::UpdateWorld() const {
+    uint64_t v = parent_ == nullptr ? localStamp_ : std::max(localStamp_, parent_->UpdateWorld());
+    if (v == worldStamp_) {
+        return v;
     }
     if (parent_ == nullptr) {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     } else {
-        parent_->UpdateWorld();
         worldPosition_ = parent_->worldPosition_ +
                          parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
     }
-    dirty_ = false;
+    worldStamp_ = v;
+    return v;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -98,7 +95,6 @@ void Transform::SetRotation(Quaternion q) {
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-    // One walk of the subtree instead of two: the runner moves the whole craft every frame.
     if (parent_ == nullptr) {
         localPosition_ = p;
         localRotation_ = Quaternion::Normalize(q);

@@ -2,12 +2,15 @@
 // Placement of an entity in the scene tree: local position, rotation and scale relative to
 // the parent, with world getters and setters. World values are cached and recomputed lazily
 // when the entity or one of its ancestors moves. `version()` changes whenever the world
-// placement may have changed, so the physics can tell which colliders moved.
+// placement may have changed, so the physics can tell which colliders moved. Moving a transform
+// costs the same however many descendants it carries; reading a world value walks the parent
+// chain once.
 
 #include "core/Object.h"
 #include "core/Quaternion.h"
 #include "core/Vector3.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -70,14 +73,15 @@ public:
     // Finds a descendant by a slash-separated path of names ("Body/Label").
     Transform* Find(std::string_view path) const;
 
-    uint32_t version() const { return version_; }
+    uint64_t version() const;
 
 private:
     friend class Entity;
     friend class World;
 
     void MarkDirty();
-    void UpdateWorld() const;
+    // Brings the cached world values up to date and returns their version.
+    uint64_t UpdateWorld() const;
 
     Entity* entity_;
     Transform* parent_ = nullptr;
@@ -87,9 +91,11 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one;
 
-    mutable bool dirty_ = true;
+    // The world's change counter when this transform's own placement or parent last changed.
+    uint64_t localStamp_ = 0;
+    // The version the cached world values belong to; no version is ever this large.
+    mutable uint64_t worldStamp_ = UINT64_MAX;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one;
-    uint32_t version_ = 1;
 };

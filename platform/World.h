@@ -232,7 +232,6 @@ private:
 
     std::vector<std::unique_ptr<Entity>> entities_;
     std::vector<Transform*> roots_;
-    std::vector<Transform*> scratchTransforms_;
     std::vector<Entity*> activationChanged_;
     std::vector<std::pair<Entity*, bool>> activationStack_;
 

@@ -267,7 +267,7 @@ void PhysicsWorld::RemoveFromBroadPhase(uint32_t index) {
 void PhysicsWorld::Place(uint32_t index) {
     Proxy& p = proxies_[index];
     const Collider& c = *p.collider;
-    uint32_t version = c.entity().transform().version();
+    uint64_t version = c.entity().transform().version();
     if (p.placed && version == p.version && c.shapeRevision_ == p.shapeRevision) {
         return;
     }

@@ -95,9 +95,9 @@ private:
         // Identity in overlap records; renewed when the collider forgets its contacts.
         uint32_t serial = 0;
         uint32_t steppedSerial = 0;
-        uint32_t version = 0;
+        uint64_t version = 0;
         uint32_t shapeRevision = 0;
-        uint32_t bodyVersion = 0;
+        uint64_t bodyVersion = 0;
         Rigidbody* body = nullptr;
         uint64_t bodyRevision = 0;
 

@@ -49,5 +49,5 @@ private:
     Quaternion rotation_;
     Vector3 writtenLocalPosition_;
     Quaternion writtenLocalRotation_;
-    uint32_t writtenVersion_ = 0;
+    uint64_t writtenVersion_ = 0;
 };

@@ -62,6 +62,6 @@ private:
 
     mutable SplineCurve curve_;
     mutable std::vector<SplinePoint> builtPoints_;
-    mutable uint32_t builtVersion_ = 0;
+    mutable uint64_t builtVersion_ = 0;
     mutable bool built_ = false;
 };

@@ -85,5 +85,5 @@ private:
     Vector2 sizeDelta_{100.0f, 100.0f};
     mutable Vector2 anchoredPosition_;
     // The Transform version the anchored position was last matched with; 0 = not yet laid out.
-    mutable uint32_t syncedVersion_ = 0;
+    mutable uint64_t syncedVersion_ = 0;
 };
