@@ -16,6 +16,7 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/TextLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
@@ -179,6 +180,7 @@ bool Validator::Check(std::vector<std::string>& faults) {
             }
         }
         CheckMaterials(content, faults);
+        CheckImages(content, faults);
         const int sceneCount = content.SceneCount();
         if (sceneCount == 0 &&
             std::none_of(faults.begin() + static_cast<long>(before), faults.end(),
@@ -200,29 +202,52 @@ bool Validator::Check(std::vector<std::string>& faults) {
     return faults.size() == before;
 }
 
-void Validator::CheckMaterials(Content& content, std::vector<std::string>& faults) const {
-    std::error_code ec;
-    const std::filesystem::path folder = root_ / MATERIALS;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        return;
-    }
+std::vector<std::string> Validator::FilesUnder(std::string_view folder, std::string_view extension) const {
     std::vector<std::string> files;
-    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+    std::error_code ec;
+    const std::filesystem::path start = root_ / folder;
+    if (!std::filesystem::is_directory(start, ec)) {
+        return files;
+    }
+    for (std::filesystem::recursive_directory_iterator it(start, ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".json") {
+        if (it->is_regular_file(ec) && it->path().extension() == extension) {
             files.push_back(it->path().lexically_relative(root_).generic_string());
         }
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Validator::FromRoot(std::string error, const std::string& file) const {
+    // Loaders name a file by its full path; the faults name it from the content root.
     const std::string prefix = root_.string() + "/";
-    for (const std::string& file : files) {
+    if (error.starts_with(prefix)) {
+        error.erase(0, prefix.size());
+    }
+    return error.starts_with(file) ? error : file + ": " + error;
+}
+
+void Validator::CheckMaterials(Content& content, std::vector<std::string>& faults) const {
+    for (const std::string& file : FilesUnder(MATERIALS, ".json")) {
         std::string error;
         if (!content.LoadAsset(std::type_index(typeid(Material)), file.substr(0, file.size() - 5), error)) {
-            // The material loader names the file by its full path; the faults name it from the root.
-            if (error.starts_with(prefix)) {
-                error.erase(0, prefix.size());
-            }
-            faults.push_back(error.starts_with(file) ? error : file + ": " + error);
+            faults.push_back(FromRoot(std::move(error), file));
+        }
+    }
+}
+
+void Validator::CheckImages(Content& content, std::vector<std::string>& faults) const {
+    // The game decodes an image when it first draws it; the checker decodes every one now.
+    for (const std::string& file : FilesUnder("", ".png")) {
+        std::string error;
+        auto sprite = std::static_pointer_cast<const Sprite>(
+            content.LoadAsset(std::type_index(typeid(Sprite)), file.substr(0, file.size() - 4), error));
+        if (sprite) {
+            error = sprite->PixelFault();
+        }
+        if (!error.empty()) {
+            faults.push_back(FromRoot(std::move(error), file));
         }
     }
 }

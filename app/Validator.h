@@ -1,6 +1,7 @@
 #pragma once
 // `dronerun validate`: the content checker. It loads every scene, template, data asset and
 // level (Content::CheckAll), then checks what the game needs of them:
+// - every image decodes (the game itself decodes them only when it first draws them);
 // - the scene list names a game scene, whose GameManager has valid loop bounds;
 // - level files exist for every index from 0 to levelCount, load, and have a LevelContainer
 //   with a path at their root;
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BuiltTemplate;
@@ -46,7 +48,12 @@ public:
     double slowestSpeedUp() const { return slowestSpeedUp_; }
 
 private:
+    // The content files under `folder` with `extension`, relative to the root, sorted.
+    std::vector<std::string> FilesUnder(std::string_view folder, std::string_view extension) const;
+    // `error` naming `file` from the content root.
+    std::string FromRoot(std::string error, const std::string& file) const;
     void CheckMaterials(Content& content, std::vector<std::string>& faults) const;
+    void CheckImages(Content& content, std::vector<std::string>& faults) const;
     void CheckScene(const std::string& name, int index, std::vector<std::string>& faults);
     void CheckLevels(std::vector<std::string>& faults);
     void CheckOrder(const BuiltTemplate& tree, std::vector<std::string>& faults) const;

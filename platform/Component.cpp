@@ -21,7 +21,6 @@ void Component::SetEnabled(bool enabled) {
         return;
     }
     enabled_ = enabled;
-    entity_->world().MarkTreeChanged();
     if (!enabled) {
         StopAllRoutines();
     }

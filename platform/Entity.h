@@ -78,6 +78,9 @@ private:
     bool destroyed_ = false;
     bool keepAcrossLoads_ = false;
     size_t storageIndex_ = 0;
+    // Created components with a frame, after-frame or physics-step hook in this subtree (the
+    // entity's own included), so rebuilding the hook lists skips subtrees that have none.
+    uint32_t hookedInSubtree_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

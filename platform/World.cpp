@@ -87,7 +87,25 @@ std::vector<Transform*>& World::SiblingsOf(const Transform& t) {
     return t.parent_ != nullptr ? t.parent_->children_ : roots_;
 }
 
+void World::CountHooked(Transform* from, int64_t delta) {
+    if (delta == 0) {
+        return;
+    }
+    for (Transform* t = from; t != nullptr; t = t->parent_) {
+        t->entity_->hookedInSubtree_ = static_cast<uint32_t>(t->entity_->hookedInSubtree_ + delta);
+    }
+}
+
+void World::MarkCreated(Component& c) {
+    c.created_ = true;
+    if (c.hookMask_ & (HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP)) {
+        CountHooked(&c.entity_->transform_, 1);
+        MarkTreeChanged();
+    }
+}
+
 void World::DetachFromParent(Transform& t) {
+    CountHooked(t.parent_, -static_cast<int64_t>(t.entity_->hookedInSubtree_));
     std::vector<Transform*>& siblings = SiblingsOf(t);
     auto it = std::find(siblings.begin(), siblings.end(), &t);
     if (it != siblings.end()) {
@@ -103,6 +121,7 @@ void World::AttachToParent(Transform& t, int index) {
     } else {
         siblings.insert(siblings.begin() + index, &t);
     }
+    CountHooked(t.parent_, t.entity_->hookedInSubtree_);
     MarkTreeChanged();
 }
 
@@ -161,7 +180,8 @@ void World::SetActiveInHierarchy(Entity& top, bool parentActive) {
             stack.emplace_back(&(*it)->entity(), state);
         }
     }
-    MarkTreeChanged();
+    // Switching alone leaves the hook lists as they are (they hold inactive components too and
+    // skip them when running); only a component created below joins them.
     const size_t end = changed.size();
     if (buildDepth_ > 0) {
         changed.resize(base);
@@ -179,7 +199,7 @@ void World::SetActiveInHierarchy(Entity& top, bool parentActive) {
                     continue;
                 }
                 if (!c->created_) {
-                    c->created_ = true;
+                    MarkCreated(*c);
                     c->OnCreate();
                     if (!c->startQueued_) {
                         c->startQueued_ = true;
@@ -224,7 +244,7 @@ void World::RunCreation(Entity& root) {
             if (c->created_ || c->destroyed_) {
                 continue;
             }
-            c->created_ = true;
+            MarkCreated(*c);
             c->OnCreate();
             if (!c->startQueued_) {
                 c->startQueued_ = true;
@@ -351,6 +371,9 @@ void World::FlushDestroyed() {
             Entity& owner = *c->entity_;
             if (owner.destroyed_) {
                 continue; // goes with its entity below or in a later pass
+            }
+            if (c->created_ && (c->hookMask_ & (HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP))) {
+                CountHooked(&owner.transform_, -1);
             }
             auto& list = owner.components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
@@ -708,8 +731,12 @@ void World::RebuildHookLists() {
     frameList_.clear();
     afterFrameList_.clear();
     physicsList_.clear();
+    // Inactive subtrees too: switching something on must not need a rebuild.
     for (Transform* root : roots_) {
-        root->entity().ForEachInTree(false, [&](const Entity& e) {
+        root->entity().ForEachInTree(true, [&](const Entity& e) {
+            if (e.hookedInSubtree_ == 0) {
+                return false;
+            }
             for (const auto& c : e.components_) {
                 if (c->destroyed_ || !c->created_) {
                     continue;

@@ -202,6 +202,10 @@ private:
     void RunPendingStarts();
     void RunHook(uint8_t hook);
     void RebuildHookLists();
+    // Keeps Entity::hookedInSubtree_ true from `from` up to its root.
+    void CountHooked(Transform* from, int64_t delta);
+    // Sets created_ and counts the component into the hook lists.
+    void MarkCreated(Component& c);
     void ResumeRoutines(RoutineWait kind);
     void AdvanceRoutine(RoutineSlot& slot);
     void TickDelayedDestroys();
@@ -237,6 +241,9 @@ private:
 
     bool treeChanged_ = true;
     uint64_t transformChanges_ = 0;
+    // Every created, not yet deleted component with the hook, in tree order, active or not:
+    // rebuilt when the tree's shape or order changes or a hooked component is created, never
+    // when something is merely switched on or off.
     std::vector<Component*> frameList_;
     std::vector<Component*> afterFrameList_;
     std::vector<Component*> physicsList_;

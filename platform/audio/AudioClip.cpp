@@ -1,10 +1,9 @@
 #include "platform/audio/AudioClip.h"
 
 #include "platform/content/Content.h"
+#include "platform/content/FileBytes.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -102,12 +101,11 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(const uint8_t* bytes, size_
 
 std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, std::string name,
                                                     std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(file, bytes)) {
         error = file.string() + ": cannot be read";
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string reason;
     auto clip = ParseWav(bytes.data(), bytes.size(), std::move(name), reason);
     if (!clip) {

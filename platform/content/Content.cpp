@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/content/ContentReader.h"
+#include "platform/content/FileBytes.h"
 #include "platform/content/SubtreeCopier.h"
 #include "platform/content/Template.h"
 #include "platform/content/TemplateParser.h"
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,12 +76,11 @@ std::pair<int, int> LineColumn(const std::string& text, size_t offset) {
 
 std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::string& display,
                                           std::vector<std::string>& faults) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadFileBytes(file, text)) {
         faults.push_back(display + ": cannot read the file");
         return nullptr;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
         return std::make_shared<const Json>(Json::parse(text));
     } catch (const Json::parse_error& e) {
@@ -143,12 +141,10 @@ bool Content::ReadFile(std::string_view resourcePath, std::string_view extension
     if (!Resolve(resourcePath, extension, file, error)) {
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (!ReadFileBytes(file, bytes)) {
         error = file.string() + ": cannot be read";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 

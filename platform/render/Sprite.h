@@ -2,7 +2,12 @@
 // A decoded image for UI images, sprite renderers, particles and material textures: RGBA with
 // 8 bits per channel, rows stored from the top row down as PNG keeps them. Sprites are loaded
 // once per resource path ("sprites/coin" is content/sprites/coin.png) and shared read-only; a
-// missing or undecodable file is a content error that names the file.
+// missing file, or one that is not a PNG image, is a content error that names the file.
+//
+// A sprite loaded from a file keeps the compressed bytes and decodes them the first time its
+// pixels are asked for (from any thread): headless runs never draw, so they never pay for it.
+// Image data that turns out to be damaged then logs one error naming the file and reads as
+// transparent; `PixelFault` decodes at once and tells, which is how the content checker finds it.
 
 #include "core/Color.h"
 #include "core/Vector2.h"
@@ -11,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,7 +38,9 @@ public:
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<uint8_t>& pixels() const;
+    // Decodes now; the reason, naming the file, when the image data is damaged, else empty.
+    std::string PixelFault() const;
     // The pixel at column x and row y counted from the bottom (Y up, like the screen).
     Color GetPixel(int x, int y) const;
     // How many pixels make one world unit when a sprite renderer shows it in the scene.
@@ -41,12 +49,21 @@ public:
         return {static_cast<float>(width_) / pixelsPerUnit_, static_cast<float>(height_) / pixelsPerUnit_};
     }
 
+    // Not yet decoded: `png` holds the file `file`, whose header said width × height.
+    Sprite(std::string name, std::filesystem::path file, int width, int height, std::vector<uint8_t> png);
+
 private:
+    void Decode() const;
+
     std::string name_;
     int width_;
     int height_;
-    std::vector<uint8_t> pixels_;
     float pixelsPerUnit_;
+    std::filesystem::path file_;
+    mutable std::vector<uint8_t> png_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::string fault_;
+    mutable std::once_flag decoded_;
 };
 
 template <> struct AssetLoader<Sprite> {

@@ -33,7 +33,7 @@ public:
 
     void Write(const std::string& relative, const std::string& text) {
         fs::create_directories((root_ / relative).parent_path());
-        std::ofstream(root_ / relative) << text;
+        std::ofstream(root_ / relative, std::ios::binary) << text;
     }
     const fs::path& root() const { return root_; }
 
@@ -197,4 +197,20 @@ TEST(ValidateStructureTest, TheExitCodeAndOutputFollowTheFaults) {
     EXPECT_TRUE(out.str().empty());
     EXPECT_THAT(err.str(), HasSubstr("scenes/game.json: Managers: GameManager: no DataManager"));
     EXPECT_THAT(err.str(), HasSubstr("fault(s) in " + content.root().string()));
+}
+
+TEST(ValidateStructureTest, EveryImageIsDecodedAndADamagedOneNamed) {
+    ScratchContent content;
+    WriteMinimalGame(content, R"(
+      {"name": "Managers", "components": [{"type": "DataManager"}, {"type": "GameManager", "levelCount": 0, "levelLoopFrom": 0}]}
+    )");
+    std::ifstream in(fs::path(DRONERUN_CONTENT_DIR) / "sprites" / "coin.png", std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(png.find("IDAT"), std::string::npos);
+    content.Write("sprites/coin.png", png);
+    // The header still reads, so only decoding the pixels finds the damage.
+    png.replace(png.find("IDAT") + 4, 8, 8, '\xff');
+    content.Write("sprites/torn.png", png);
+    EXPECT_THAT(content.Faults("sprites/"),
+                testing::ElementsAre(AllOf(StartsWith("sprites/torn.png: "), HasSubstr("broken PNG image"))));
 }

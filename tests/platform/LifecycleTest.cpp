@@ -210,3 +210,44 @@ TEST(TransformTest, SetPositionAndRotationUnderATurnedParentLandsInWorldSpace) {
 }
 
 } // namespace
+
+TEST_F(LifecycleTest, HooksFollowSwitchingAndMovesInTheTree) {
+    // Like a pooled object: switched off for whole frames, moved between holders, switched on.
+    Entity& rest = world.CreateEntity("rest");
+    Entity& busy = world.CreateEntity("busy");
+    Entity& bullet = world.CreateEntity("bullet", &rest);
+    Entity& plain = world.CreateEntity("plain", &busy);
+    for (Entity* e : {&busy, &bullet, &plain}) {
+        e->AddComponent<Recorder>();
+    }
+    auto frames = [&] {
+        calls.clear();
+        world.Step();
+        std::vector<std::string> seen;
+        for (const std::string& call : calls) {
+            if (call.ends_with(".frame")) {
+                seen.push_back(call.substr(0, call.size() - 6));
+            }
+        }
+        return seen;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(frames(), (Names{"bullet", "busy", "plain"}));
+
+    bullet.SetActive(false);
+    EXPECT_EQ(frames(), (Names{"busy", "plain"}));
+    bullet.transform().SetParent(&busy.transform());
+    EXPECT_EQ(frames(), (Names{"busy", "plain"}));
+    bullet.SetActive(true);
+    EXPECT_EQ(frames(), (Names{"busy", "plain", "bullet"})) << "back on, at its new place in the tree";
+    bullet.transform().SetAsFirstSibling();
+    EXPECT_EQ(frames(), (Names{"busy", "bullet", "plain"}));
+    rest.SetActive(false);
+    bullet.transform().SetParent(&rest.transform());
+    EXPECT_EQ(frames(), (Names{"busy", "plain"})) << "under a switched-off holder";
+    rest.SetActive(true);
+    EXPECT_EQ(frames(), (Names{"bullet", "busy", "plain"}));
+    world.Destroy(plain);
+    world.Step();
+    EXPECT_EQ(frames(), (Names{"bullet", "busy"}));
+}

@@ -1,5 +1,7 @@
 #include "TempContent.h"
+#include "platform/Log.h"
 #include "platform/content/Content.h"
+#include "platform/content/FileBytes.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Sprite.h"
 
@@ -50,6 +52,37 @@ TEST_F(SpriteTest, MissingOrBrokenImagesNameTheFile) {
         EXPECT_FALSE(Load(c.path, error)) << c.path;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+}
+
+TEST_F(SpriteTest, DamagedImageDataIsFoundOnFirstUseAndReadsAsTransparent) {
+    // An intact header over a damaged compressed stream: loading reads only the header.
+    std::string bytes;
+    ASSERT_TRUE(
+        ReadFileBytes(files.WritePng("sprites/torn.png", 2, 2, std::vector<uint8_t>(16, 200)), bytes));
+    size_t data = bytes.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    for (size_t i = data + 4; i < data + 12 && i < bytes.size(); ++i) {
+        bytes[i] = '\xff';
+    }
+    files.Write("sprites/torn.png", bytes);
+
+    std::string error;
+    auto sprite = Load("sprites/torn", error);
+    ASSERT_TRUE(sprite) << error;
+    EXPECT_EQ(sprite->width(), 2);
+    EXPECT_EQ(sprite->height(), 2);
+
+    LogCapture log;
+    EXPECT_EQ(sprite->GetPixel(0, 0), Color(0, 0, 0, 0));
+    EXPECT_EQ(sprite->pixels().size(), 16u);
+    ASSERT_EQ(log.errors().size(), 1u) << "the fault is logged once, not on every read";
+    EXPECT_NE(log.errors()[0].find("torn.png"), std::string::npos) << log.errors()[0];
+    EXPECT_NE(sprite->PixelFault().find("torn.png"), std::string::npos);
+
+    files.WritePng("sprites/whole.png", 1, 1, {1, 2, 3, 4});
+    auto whole = Load("sprites/whole", error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_EQ(whole->PixelFault(), "");
 }
 
 TEST(MeshTest, PrimitivesFaceOutwardAndHaveTheirUsualSizes) {
