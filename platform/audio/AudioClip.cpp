@@ -23,10 +23,39 @@ uint32_t U32(const uint8_t* p) {
 } // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<int16_t> samples)
-    : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate), samples_(std::move(samples)) {}
+    : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate),
+      frames_(channels > 0 ? static_cast<int>(samples.size()) / channels : 0), samples_(std::move(samples)) {
+    std::call_once(widened_, [] {});
+}
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, int bitsPerSample, int frames,
+                     std::vector<uint8_t> data, size_t offset)
+    : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate), bitsPerSample_(bitsPerSample),
+      frames_(frames), data_(std::move(data)), offset_(offset) {}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    std::call_once(widened_, [this] {
+        const size_t count = static_cast<size_t>(frames_) * static_cast<size_t>(channels_);
+        const uint8_t* body = data_.data() + offset_;
+        samples_.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            samples_[i] = bitsPerSample_ == 8 ? static_cast<int16_t>((static_cast<int>(body[i]) - 128) * 256)
+                                              : static_cast<int16_t>(U16(body + i * 2));
+        }
+        data_ = {};
+    });
+    return samples_;
+}
 
 std::shared_ptr<const AudioClip> AudioClip::ParseWav(const uint8_t* bytes, size_t size, std::string name,
                                                      std::string& error) {
+    return ParseWav(std::vector<uint8_t>(bytes, bytes + size), std::move(name), error);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::vector<uint8_t> file, std::string name,
+                                                     std::string& error) {
+    const uint8_t* bytes = file.data();
+    const size_t size = file.size();
     if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
         error = "not a WAV file (no RIFF/WAVE header)";
         return nullptr;
@@ -82,15 +111,10 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(const uint8_t* bytes, size_
                         std::to_string(length) + " bytes)";
                 return nullptr;
             }
-            size_t count = length / (bits / 8);
-            count -= count % channels;
-            std::vector<int16_t> samples(count);
-            for (size_t i = 0; i < count; ++i) {
-                samples[i] = bits == 8 ? static_cast<int16_t>((static_cast<int>(body[i]) - 128) * 256)
-                                       : static_cast<int16_t>(U16(body + i * 2));
-            }
-            return std::make_shared<const AudioClip>(std::move(name), channels, static_cast<int>(rate),
-                                                     std::move(samples));
+            const size_t frames = length / (bits / 8) / channels;
+            const size_t offset = static_cast<size_t>(body - bytes);
+            return std::make_shared<const AudioClip>(std::move(name), channels, static_cast<int>(rate), bits,
+                                                     static_cast<int>(frames), std::move(file), offset);
         }
         // Chunks are padded to an even length.
         at += 8 + static_cast<size_t>(length) + (length & 1u);
@@ -107,7 +131,7 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path&
         return nullptr;
     }
     std::string reason;
-    auto clip = ParseWav(bytes.data(), bytes.size(), std::move(name), reason);
+    auto clip = ParseWav(std::move(bytes), std::move(name), reason);
     if (!clip) {
         error = file.string() + ": " + reason;
     }

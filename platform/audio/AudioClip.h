@@ -1,14 +1,19 @@
 #pragma once
 // Sound data: 16-bit PCM samples, interleaved by channel, loaded from WAV files under content
 // ("sounds/coin" is content/sounds/coin.wav). WAV files may be PCM with 8 or 16 bits per sample,
-// mono or stereo; 8-bit samples are widened on load. Anything else, or a damaged file, is a
-// content error that names the file.
+// mono or stereo; 8-bit samples are widened. Anything else, or a damaged file, is a content
+// error that names the file, found when the file is loaded.
+//
+// A clip read from a file keeps the sample bytes as they are and widens them into samples the
+// first time they are asked for (from any thread, the audio device's included): headless runs
+// never mix, so they never pay for it.
 
 #include "platform/content/TypeRegistry.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,9 +22,15 @@ class Content;
 class AudioClip {
 public:
     AudioClip(std::string name, int channels, int sampleRate, std::vector<int16_t> samples);
+    // Samples still as WAV bytes: `data` holds `frames` sample frames of 8 or 16 bits, read from
+    // `data` starting at byte `offset` (the file's own buffer, kept whole to avoid a copy).
+    AudioClip(std::string name, int channels, int sampleRate, int bitsPerSample, int frames,
+              std::vector<uint8_t> data, size_t offset);
 
     // Null with the reason in `error`.
     static std::shared_ptr<const AudioClip> ParseWav(const uint8_t* bytes, size_t size, std::string name,
+                                                     std::string& error);
+    static std::shared_ptr<const AudioClip> ParseWav(std::vector<uint8_t> bytes, std::string name,
                                                      std::string& error);
     // Null with the reason, naming the file, in `error`.
     static std::shared_ptr<const AudioClip> LoadWav(const std::filesystem::path& file, std::string name,
@@ -29,8 +40,8 @@ public:
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
     // Sample frames (one sample per channel each).
-    int frames() const { return channels_ > 0 ? static_cast<int>(samples_.size()) / channels_ : 0; }
-    const std::vector<int16_t>& samples() const { return samples_; }
+    int frames() const { return frames_; }
+    const std::vector<int16_t>& samples() const;
     // Seconds at pitch 1.
     float length() const { return sampleRate_ > 0 ? static_cast<float>(frames()) / sampleRate_ : 0.0f; }
 
@@ -38,7 +49,12 @@ private:
     std::string name_;
     int channels_;
     int sampleRate_;
-    std::vector<int16_t> samples_;
+    int bitsPerSample_ = 16;
+    int frames_;
+    mutable std::vector<uint8_t> data_;
+    size_t offset_ = 0;
+    mutable std::vector<int16_t> samples_;
+    mutable std::once_flag widened_;
 };
 
 template <> struct AssetLoader<AudioClip> {

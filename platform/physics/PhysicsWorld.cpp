@@ -307,18 +307,25 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
     }
 }
 
-void PhysicsWorld::SyncForQuery() {
-    if (world_.transformChanges() == syncedTransformChanges_ && structureRevision_ == syncedStructure_) {
+void PhysicsWorld::SyncForQuery(int layerMask) {
+    if (world_.transformChanges() != syncedTransformChanges_ || structureRevision_ != syncedStructure_) {
+        syncedLayers_ = 0; // anything may have moved since the last placement
+        syncedTransformChanges_ = world_.transformChanges();
+        syncedStructure_ = structureRevision_;
+    }
+    // Only the layers the query looks at need to be where their transforms are now.
+    const uint32_t missing = static_cast<uint32_t>(layerMask) & ~syncedLayers_;
+    if (missing == 0) {
         return;
     }
+    const LayerMask layers(static_cast<int>(missing));
     for (uint32_t i = 0; i < proxies_.size(); ++i) {
         Proxy& p = proxies_[i];
-        if (p.collider != nullptr && p.collider->IsAlive()) {
+        if (p.collider != nullptr && p.collider->IsAlive() && layers.Contains(p.collider->entity().layer())) {
             Place(i);
         }
     }
-    syncedTransformChanges_ = world_.transformChanges();
-    syncedStructure_ = structureRevision_;
+    syncedLayers_ |= missing;
 }
 
 void PhysicsWorld::ResolveBody(Proxy& p) {
@@ -471,6 +478,7 @@ void PhysicsWorld::RefreshColliders() {
     }
     syncedTransformChanges_ = world_.transformChanges();
     syncedStructure_ = structureRevision_;
+    syncedLayers_ = ~0u;
 }
 
 void PhysicsWorld::TestPair(uint32_t q, uint32_t j) {
@@ -619,7 +627,7 @@ bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, float radius, float m
         !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
         return false;
     }
-    SyncForQuery();
+    SyncForQuery(layerMask);
     ++queryMark_;
     LayerMask mask(layerMask);
     float best = INF;
@@ -733,7 +741,7 @@ bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, float radius, float m
 
 void PhysicsWorld::OverlapSphere(Vector3 center, float radius, int layerMask,
                                  std::vector<Collider*>& results) {
-    SyncForQuery();
+    SyncForQuery(layerMask);
     ++queryMark_;
     LayerMask mask(layerMask);
     ColliderShape sphere = ColliderShape::Sphere(center, radius);

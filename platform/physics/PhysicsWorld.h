@@ -134,7 +134,8 @@ private:
     void Place(uint32_t index);
     void Retag(uint32_t index, uint32_t tag);
     void RemoveFromBroadPhase(uint32_t index);
-    void SyncForQuery();
+    // Places the colliders on the layers of `layerMask` that moved since they were last placed.
+    void SyncForQuery(int layerMask);
     void ResolveBody(Proxy& proxy);
     bool Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
               RaycastHit& hit);
@@ -167,4 +168,6 @@ private:
     uint64_t structureRevision_ = 1;
     uint64_t syncedStructure_ = 0;
     uint64_t syncedTransformChanges_ = ~0ull;
+    // The layers whose colliders are placed for syncedTransformChanges_.
+    uint32_t syncedLayers_ = 0;
 };
