@@ -14,8 +14,11 @@ struct Table {
     std::vector<uint32_t> free;
 };
 
+// Constant-initialised: no guard on every lookup, ready before any static object is made,
+// and destroyed after every dynamically initialised one.
+constinit Table table;
+
 Table& Objects() {
-    static Table table;
     return table;
 }
 

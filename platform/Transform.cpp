@@ -78,6 +78,11 @@ Vector3 Transform::lossyScale() const {
     return worldScale_;
 }
 
+Transform::Pose Transform::worldPose() const {
+    UpdateWorld();
+    return {worldPosition_, worldRotation_, worldScale_};
+}
+
 void Transform::SetPosition(Vector3 p) {
     if (parent_ == nullptr) {
         SetLocalPosition(p);
@@ -106,8 +111,7 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    UpdateWorld();
-    return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
+    return worldPose().TransformPoint(local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {

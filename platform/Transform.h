@@ -47,6 +47,17 @@ public:
     Vector3 up() const { return rotation() * Vector3::up; }
     Vector3 right() const { return rotation() * Vector3::right; }
 
+    // Position, rotation and lossy scale from one look at the cache, for callers that need all three.
+    struct Pose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+        Vector3 TransformPoint(Vector3 local) const {
+            return position + rotation * Vector3::Scale(scale, local);
+        }
+    };
+    Pose worldPose() const;
+
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }

@@ -13,9 +13,9 @@ void BoxCollider::SetSize(Vector3 size) {
 }
 
 ColliderShape BoxCollider::WorldShape() const {
-    const Transform& t = transform();
-    return ColliderShape::Box(t.TransformPoint(center_), t.rotation(),
-                              Vector3::Scale(t.lossyScale(), size_) * 0.5f);
+    const Transform::Pose pose = transform().worldPose();
+    return ColliderShape::Box(pose.TransformPoint(center_), pose.rotation,
+                              Vector3::Scale(pose.scale, size_) * 0.5f);
 }
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {

@@ -15,10 +15,10 @@ void SphereCollider::SetRadius(float radius) {
 }
 
 ColliderShape SphereCollider::WorldShape() const {
-    const Transform& t = transform();
-    Vector3 s = t.lossyScale();
+    const Transform::Pose pose = transform().worldPose();
+    const Vector3 s = pose.scale;
     float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    return ColliderShape::Sphere(t.TransformPoint(center_), radius_ * scale);
+    return ColliderShape::Sphere(pose.TransformPoint(center_), radius_ * scale);
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
