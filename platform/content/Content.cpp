@@ -108,6 +108,9 @@ void AppendUnique(std::vector<std::string>& errors, const std::vector<std::strin
 
 struct Content::Cache {
     fs::path canonicalRoot;
+    // Folder under the root -> its canonical path, resolved once: resolving every component of
+    // every file's path again costs a system call per component.
+    std::unordered_map<std::string, fs::path> canonicalFolders;
     struct TemplateEntry {
         std::shared_ptr<const Template> tree;
         std::shared_ptr<const Template> partial;
@@ -165,11 +168,25 @@ bool Content::Resolve(std::string_view resourcePath, std::string_view extension,
         error = relative + " is not a file";
         return false;
     }
-    // A link inside the root may still point outside it.
-    fs::path canonical = fs::canonical(candidate, ec);
-    if (ec) {
-        error = "cannot resolve " + relative + ": " + ec.message();
-        return false;
+    // A link inside the root may still point outside it: in the file's folders (resolved once
+    // per folder) or as the file itself.
+    fs::path folder = candidate.parent_path();
+    auto known = cache_->canonicalFolders.find(folder.string());
+    if (known == cache_->canonicalFolders.end()) {
+        fs::path resolved = fs::canonical(folder, ec);
+        if (ec) {
+            error = "cannot resolve " + relative + ": " + ec.message();
+            return false;
+        }
+        known = cache_->canonicalFolders.emplace(folder.string(), std::move(resolved)).first;
+    }
+    fs::path canonical = known->second / candidate.filename();
+    if (fs::is_symlink(fs::symlink_status(candidate, ec))) {
+        canonical = fs::canonical(candidate, ec);
+        if (ec) {
+            error = "cannot resolve " + relative + ": " + ec.message();
+            return false;
+        }
     }
     fs::path inside = canonical.lexically_relative(cache_->canonicalRoot);
     if (inside.empty() || *inside.begin() == "..") {

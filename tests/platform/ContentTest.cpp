@@ -625,14 +625,22 @@ TEST_F(ContentTest, ResolveRefusesPathsThatLeaveTheRoot) {
     std::string error;
     EXPECT_TRUE(content().Resolve("templates/door", ".json", file, error)) << error;
 
-    // A link inside the root that points outside it is refused after canonicalisation.
+    // A link inside the root that points outside it is refused after canonicalisation, be it
+    // the file or one of its folders; a link that stays inside is followed.
     fs::path scratch = fs::temp_directory_path() / ("dronerun-content-" + std::to_string(getpid()));
-    fs::create_directories(scratch / "root");
+    fs::create_directories(scratch / "root" / "real");
     std::ofstream(scratch / "outside.json") << "{}";
+    std::ofstream(scratch / "root" / "real" / "inside.json") << "{}";
     fs::create_symlink(scratch / "outside.json", scratch / "root" / "escape.json");
+    fs::create_directory_symlink(scratch, scratch / "root" / "away");
+    fs::create_directory_symlink(scratch / "root" / "real", scratch / "root" / "alias");
     Content linked(scratch / "root");
-    EXPECT_FALSE(linked.Resolve("escape", ".json", file, error));
-    EXPECT_NE(error.find("outside the content root"), std::string::npos) << error;
+    for (const char* path : {"escape", "away/outside"}) {
+        EXPECT_FALSE(linked.Resolve(path, ".json", file, error)) << path;
+        EXPECT_NE(error.find("outside the content root"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(linked.Resolve("alias/inside", ".json", file, error)) << error;
+    EXPECT_TRUE(linked.Resolve("real/inside", ".json", file, error)) << error;
     fs::remove_all(scratch);
 }
 
