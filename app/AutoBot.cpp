@@ -144,16 +144,23 @@ void AutoBot::BeforeFrame(World& world) {
         Up(world);
         return;
     }
-    if (frame_ % PLAN_FRAMES == 0) {
+    if (frame_ % LOOK_FRAMES == 0) {
         if (player->currentVehicle != measuredDrone_ || player->currentWeapon != measuredWeapon_) {
             MeasureCraft(*player);
         }
-        LaneCraft craft;
-        craft.x = player->currentRoadX;
-        craft.roadClamp = player->roadClamp;
-        craft.speed = player->moveSpeed;
-        craft.swerveRate = player->swerveSpeed;
-        target_ = planner_.Plan(craft, Look(*player));
+        Look(*player);
+        if (Rethink(*player)) {
+            LaneCraft craft;
+            craft.x = player->currentRoadX;
+            craft.roadClamp = player->roadClamp;
+            craft.speed = player->moveSpeed;
+            craft.swerveRate = player->swerveSpeed;
+            target_ = planner_.Plan(craft, view_);
+            plannedView_ = view_;
+            planned_ = true;
+            plannedFrame_ = frame_;
+            plannedSide_ = SideOfTarget(*player);
+        }
     }
     Steer(world, *player);
 }
@@ -162,6 +169,7 @@ void AutoBot::Survey() {
     LevelManager* manager = LevelManager::instance.Get();
     surveyed_ = manager;
     things_.clear();
+    planned_ = false;
     LevelContainer* level = manager->level.Get();
     const SplinePath* path = level != nullptr ? level->splineC.Get() : nullptr;
     if (path == nullptr) {
@@ -290,8 +298,32 @@ void AutoBot::MeasureCraft(const PlayerController& player) {
     }
 }
 
-std::vector<LaneItem> AutoBot::Look(const PlayerController& player) const {
-    std::vector<LaneItem> items;
+bool AutoBot::Rethink(const PlayerController& player) const {
+    if (!planned_ || frame_ - plannedFrame_ >= REPLAN_FRAMES) {
+        return true;
+    }
+    // Come to the line (or past it): from here the best next move may differ.
+    if (plannedSide_ != 0 && SideOfTarget(player) != plannedSide_) {
+        return true;
+    }
+    // The craft's approach changes only the distances; anything else is news.
+    auto same = [](const LaneItem& a, const LaneItem& b) {
+        return a.xMin == b.xMin && a.xMax == b.xMax && a.value == b.value && a.group == b.group;
+    };
+    return !std::equal(view_.begin(), view_.end(), plannedView_.begin(), plannedView_.end(), same);
+}
+
+int AutoBot::SideOfTarget(const PlayerController& player) const {
+    const float off = player.currentRoadX - target_;
+    if (std::fabs(off) < ON_LINE) {
+        return 0;
+    }
+    return off > 0.0f ? 1 : -1;
+}
+
+void AutoBot::Look(const PlayerController& player) {
+    std::vector<LaneItem>& items = view_;
+    items.clear();
     const float here = player.movedDist;
     for (const Thing& thing : things_) {
         // The craft touches a thing from when its nose reaches the near end until its tail
@@ -355,7 +387,6 @@ std::vector<LaneItem> AutoBot::Look(const PlayerController& player) const {
         blocked(distance, value);
         blocked(left, value);
     }
-    return items;
 }
 
 float AutoBot::WallsOpened(const Thing& door, const PlayerController& player) const {

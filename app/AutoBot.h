@@ -13,11 +13,15 @@
 // - a target wall its weapon can break before reaching it (its health against the weapon's
 //   damage per second over the time left) is worth a little; one it cannot break costs a level
 //   of the stronger stack, as flying into it does.
-// The LanePlanner turns that into a sideways offset to steer for, and the finger moves so that
-// the runner's asked-for offset (7 world units per screen width of drag) leads the craft there
-// quickly without overshooting. The finger goes down once the start screen has cleared; at a
-// screen edge it is lifted and put down again on the other side to drag on, and it taps again
-// when the steering hint slows the game (the hint waits for a touch).
+// It looks every LOOK_FRAMES frames, and the LanePlanner turns what it sees into a sideways
+// offset to steer for. As a person does, it thinks that over only when there is reason to: the
+// view has changed (something came into sight or was passed, a wall can now be broken, a level
+// was won or lost), the craft has come to the line it was steering for, or REPLAN_FRAMES have
+// gone by; closing in on the same things alone moves the best line little.
+// The finger moves so that the runner's asked-for offset (7 world units per screen width of drag)
+// leads the craft there quickly without overshooting. The finger goes down once the start screen
+// has cleared; at a screen edge it is lifted and put down again on the other side to drag on, and
+// it taps again when the steering hint slows the game (the hint waits for a touch).
 
 #include "app/Bot.h"
 #include "app/LanePlanner.h"
@@ -43,8 +47,11 @@ public:
     static constexpr float LOOK_AHEAD = 36.0f;
     // How far past a door the bot looks at the walls a better weapon would break.
     static constexpr float SIGHT = 50.0f;
-    // The bot thinks again every this many frames.
-    static constexpr int PLAN_FRAMES = 3;
+    // The bot looks ahead every this many frames, and plans again at least every REPLAN_FRAMES.
+    static constexpr int LOOK_FRAMES = 3;
+    static constexpr int REPLAN_FRAMES = 15;
+    // The craft is on the line it steers for once this close to it, world units.
+    static constexpr float ON_LINE = 0.05f;
     // The finger leads the craft: the asked-for offset goes this far past the target, in
     // proportion to the distance still to go.
     static constexpr float LEAD = 2.0f;
@@ -81,7 +88,12 @@ private:
     // The craft's sideways half width and half length, and the heights its drone and weapon
     // cover.
     void MeasureCraft(const PlayerController& player);
-    std::vector<LaneItem> Look(const PlayerController& player) const;
+    // Fills view_ with what lies ahead.
+    void Look(const PlayerController& player);
+    // Whether there is reason to plan again (see above).
+    bool Rethink(const PlayerController& player) const;
+    // Which side of target_ the craft is on: -1 left of it, 1 right, 0 on the line.
+    int SideOfTarget(const PlayerController& player) const;
     float Worth(const Thing& thing, const PlayerController& player, float distance) const;
     static float WallHitCost(const PlayerController& player);
     // What a weapon door is worth beyond the level: the walls within SIGHT past it that the
@@ -92,8 +104,17 @@ private:
     Ref<TamberTemplate::LevelManager> surveyed_;
     std::vector<Thing> things_;
     LanePlanner planner_;
+    // What the bot sees now and what it saw when it last planned; both keep their memory, so
+    // looking allocates nothing once the busiest view has been seen.
+    std::vector<LaneItem> view_;
+    std::vector<LaneItem> plannedView_;
     float target_ = 0.0f;
     int frame_ = 0;
+    // When the bot last planned (none yet on a new play), and the side of its line the craft
+    // was on then.
+    bool planned_ = false;
+    int plannedFrame_ = 0;
+    int plannedSide_ = 0;
     // The craft's size is measured again when its levels change.
     int measuredDrone_ = -2;
     int measuredWeapon_ = -2;

@@ -9,7 +9,8 @@
 // something stands; between two such distances the craft can only reach the offsets its
 // steering allows in the time between them, less the finger's lag. Every move costs a little,
 // more the later it is made, and equal runs go to the middle of the road, so the choice is stable
-// from frame to frame and moves are made early. Pure arithmetic, no game types.
+// from frame to frame and moves are made early. Pure arithmetic, no game types; a planner keeps
+// its working memory, so planning allocates nothing once it has seen its busiest view.
 
 #include <cstddef>
 #include <vector>
@@ -69,15 +70,65 @@ private:
         size_t begin;
         size_t end;
     };
+    // The largest key over a window of bins that slides right: bins enter at the back in
+    // increasing order and leave from the front. The bins held have falling keys, so the front
+    // holds the largest, and each bin is pushed and dropped at most once.
+    class SlidingMax {
+    public:
+        void Reset(size_t capacity) {
+            bins_.resize(capacity);
+            head_ = 0;
+            tail_ = 0;
+        }
+        void Push(int bin, const float* keys) {
+            while (tail_ > head_ && keys[bins_[tail_ - 1]] <= keys[bin]) {
+                --tail_;
+            }
+            bins_[tail_++] = bin;
+        }
+        void DropBelow(int first) {
+            while (head_ < tail_ && bins_[head_] < first) {
+                ++head_;
+            }
+        }
+        bool empty() const { return head_ == tail_; }
+        int front() const { return bins_[head_]; }
 
+    private:
+        std::vector<int> bins_;
+        size_t head_ = 0;
+        size_t tail_ = 0;
+    };
+
+    // From the runs that pass slice k - 1 within bins [lo, hi] (best_) to those that pass slice k,
+    // and the bins [lo, hi] they can pass it at.
+    void Advance(const LaneCraft& craft, size_t k, int& lo, int& hi);
+    // values_[i]: what passing the slice at offset bin i is worth.
+    void ValueSlice(const Slice& slice);
+    // The bins whose offsets lie in [xMin, xMax], as [first, last] (empty when last < first).
+    void BinsWithin(float xMin, float xMax, int& first, int& last) const;
+
+    // The grid of the plan under way: the road's half width, the bins either side of the middle
+    // and each bin's offset.
+    float clamp_ = 0.0f;
+    int half_ = 0;
+    // Every buffer keeps its memory from one plan to the next: planning allocates nothing once
+    // the buffers have grown to the busiest view ahead.
+    std::vector<float> offsets_;
     std::vector<const LaneItem*> ahead_;
     std::vector<Slice> slices_;
+    // best_[i]: the best score of a run that passes the latest slice at bin i, minus infinity where
+    // no run can; the bins that can form one interval, [lo, hi] in Plan.
     std::vector<float> best_;
     std::vector<float> next_;
     std::vector<float> values_;
+    std::vector<float> groupBest_;
+    std::vector<int> groups_;
     std::vector<int> from_;
     std::vector<int> low_;
     std::vector<int> high_;
-    std::vector<int> left_;
-    std::vector<int> right_;
+    std::vector<float> leftKey_;
+    std::vector<float> rightKey_;
+    SlidingMax left_;
+    SlidingMax right_;
 };

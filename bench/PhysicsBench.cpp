@@ -187,4 +187,29 @@ void BM_BulletRays(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletRays)->Unit(benchmark::kMicrosecond);
 
+// The pointer's ray: once a step, after the craft and the bullets have moved, a 1000-unit ray
+// from above the craft down the course, on one layer: 0 with nothing on it (as the game's
+// pointer ray is), 1 the walls, 2 the scattered decor.
+void BM_PointerRay(benchmark::State& state) {
+    const char* const layers[] = {"Water", "PlayerDetector", "Default"};
+    const char* layer = layers[state.range(0)];
+    Level level;
+    level.Advance();
+    level.physics->SimulatePhysics(level.world, STEP);
+    const int mask = LayerMask::GetMask({layer});
+    RaycastHit hit;
+    long hits = 0;
+    long before = allocations.load();
+    for (auto _ : state) {
+        level.Advance();
+        const Vector3 eye = level.craft->transform().position() + Vector3{0, 6, -8};
+        hits += Physics::Raycast(Ray{eye, Vector3{0.05f, -0.3f, 1}}, hit, 1000, mask) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetLabel(layer);
+    state.counters["allocs/ray"] = benchmark::Counter(static_cast<double>(allocations.load() - before) /
+                                                      static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PointerRay)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 } // namespace

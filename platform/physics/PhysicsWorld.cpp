@@ -620,11 +620,29 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
     return Cast(origin, direction.normalized(), std::max(0.0f, radius), maxDistance, layerMask, hit);
 }
 
+bool PhysicsWorld::AnyCastable(int layerMask) const {
+    const LayerMask mask(layerMask);
+    // Layers are read from the entities as they stand, as the cast itself does: an entity may
+    // have changed its layer since the last step.
+    for (const Proxy& p : proxies_) {
+        if (p.collider != nullptr && mask.Contains(p.collider->entity().layer()) &&
+            p.collider->isActiveAndEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
                         RaycastHit& hit) {
     hit = RaycastHit{};
     if (direction == Vector3::zero || !(maxDistance >= 0.0f) || !std::isfinite(origin.x) ||
         !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
+        return false;
+    }
+    if (!AnyCastable(layerMask)) {
+        // Nothing on those layers could be hit, wherever it stands: bringing the placement up to
+        // date would be wasted work (the step does it anyway).
         return false;
     }
     SyncForQuery(layerMask);

@@ -19,8 +19,9 @@
 // other side.
 //
 // Casts see the scene as it stands at the call: whatever moved since the last step is placed
-// again first. Memory is kept and reused, so once a scene has run a while its steps allocate
-// nothing.
+// again first, unless no collider on the cast's layers is enabled on an active entity (then the
+// cast misses at once, placing nothing). Memory is kept and reused, so once a scene has run a
+// while its steps allocate nothing.
 
 #include "core/Ray.h"
 #include "platform/WorldSystem.h"
@@ -137,6 +138,8 @@ private:
     // Places the colliders on the layers of `layerMask` that moved since they were last placed.
     void SyncForQuery(int layerMask);
     void ResolveBody(Proxy& proxy);
+    // Whether an enabled collider on an active entity sits on one of the mask's layers.
+    bool AnyCastable(int layerMask) const;
     bool Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
               RaycastHit& hit);
     template <class Visit> void VisitCells(const CellRange& range, Visit&& visit);

@@ -90,6 +90,31 @@ TEST_F(CastTest, SeesWhatMovedSinceTheLastStep) {
     EXPECT_NEAR(hit.distance, 7.5f, 1e-5) << "a resized collider";
 }
 
+TEST_F(CastTest, ALayerWithNothingOnItMissesYetLaterChangesAreSeen) {
+    Settle();
+    const int bonus = LayerMask::GetMask({"Bonus"});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, bonus));
+    EXPECT_FALSE(hit) << "the record is emptied even when nothing could be hit";
+
+    // Moved and re-layered after that miss, with no step in between.
+    far_->transform().SetPosition({0, 0, 3});
+    far_->entity().SetLayer(LayerMask::NameToLayer("Bonus"));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, bonus));
+    EXPECT_EQ(hit.collider.Get(), far_);
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-5);
+
+    far_->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, bonus));
+    far_->transform().SetPosition({0, 0, 4});
+    far_->SetEnabled(true);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, bonus));
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-5) << "moved while switched off";
+    ASSERT_TRUE(Physics::SphereCast({1.3f, 0, 0}, 0.5f, Vector3::forward, hit, 100, bonus));
+    EXPECT_EQ(hit.collider.Get(), far_);
+}
+
 TEST_F(CastTest, OverlapSphereListsWhatItTouches) {
     std::vector<Collider*> found = Physics::OverlapSphere({0, 0, 7.5f}, 2.1f);
     std::sort(found.begin(), found.end());
