@@ -14,6 +14,11 @@
 
 namespace {
 
+// The bit of `layer` in a layer mask; none for a layer outside the mask's range.
+uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < PhysicsSettings::LAYER_COUNT ? 1u << layer : 0u;
+}
+
 // Cells a bit larger than the craft and a wall segment: most colliders touch one to four.
 constexpr float GRID_CELL_SIZE = 4.0f;
 // Colliders spanning more cells than this (a long road or a huge trigger) are kept apart and
@@ -428,6 +433,7 @@ void PhysicsWorld::RefreshColliders() {
     // The bounds only grow as colliders are placed; now and then they are gathered afresh so
     // casts are not clipped to where things used to be.
     bool gatherBounds = (++refreshCount_ & 1023u) == 0;
+    uint32_t unplacedLayers = 0;
     if (gatherBounds) {
         worldBounds_ = EMPTY_BOUNDS;
     }
@@ -445,9 +451,15 @@ void PhysicsWorld::RefreshColliders() {
             continue;
         }
         bool eligible = c->enabled() && e.activeInHierarchy();
-        Place(i);
-        if (gatherBounds) {
-            worldBounds_.Encapsulate(p.bounds);
+        if (eligible) {
+            Place(i);
+            if (gatherBounds) {
+                worldBounds_.Encapsulate(p.bounds);
+            }
+        } else {
+            // Switched-off colliders (the craft's spare models) wait to be placed until they are
+            // back on, or until a query looks at their layer.
+            unplacedLayers |= LayerBit(e.layer());
         }
         bool changed = p.moved || settingsChanged || eligible != p.eligible || p.serial != p.steppedSerial;
         p.moved = false;
@@ -470,7 +482,7 @@ void PhysicsWorld::RefreshColliders() {
         p.layer = layer;
         p.isTrigger = trigger;
         p.meetMask = settings_.MeetMask(layer);
-        Retag(i, layer >= 0 && layer < PhysicsSettings::LAYER_COUNT ? 1u << layer : 0u);
+        Retag(i, LayerBit(layer));
         if (p.meetMask != 0) {
             p.querier = true;
             queriers_.push_back(i);
@@ -478,7 +490,7 @@ void PhysicsWorld::RefreshColliders() {
     }
     syncedTransformChanges_ = world_.transformChanges();
     syncedStructure_ = structureRevision_;
-    syncedLayers_ = ~0u;
+    syncedLayers_ = ~unplacedLayers;
 }
 
 void PhysicsWorld::TestPair(uint32_t q, uint32_t j) {

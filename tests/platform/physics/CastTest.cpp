@@ -115,6 +115,19 @@ TEST_F(CastTest, ALayerWithNothingOnItMissesYetLaterChangesAreSeen) {
     EXPECT_EQ(hit.collider.Get(), far_);
 }
 
+TEST_F(CastTest, AColliderMovedWhileSwitchedOffAcrossAStepIsSeenOnceBackOn) {
+    Settle();
+    const int detector = LayerMask::GetMask({"PlayerDetector"});
+    far_->entity().SetActive(false);
+    far_->transform().SetPosition({0, 0, 3});
+    StepPhysics(); // the step passes over it while it is off
+    far_->entity().SetActive(true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, detector));
+    EXPECT_EQ(hit.collider.Get(), far_) << "found where it stands now, with nothing moved since the step";
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-5);
+}
+
 TEST_F(CastTest, OverlapSphereListsWhatItTouches) {
     std::vector<Collider*> found = Physics::OverlapSphere({0, 0, 7.5f}, 2.1f);
     std::sort(found.begin(), found.end());
