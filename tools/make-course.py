@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the course templates that are tables more than drawings: the door groups
 (templates/door-group-<n>.json and their typed variants in templates/doors/), the target walls
-(templates/walls/wall-<lanes>x-<health>.json), the ten bonus walls with their materials
-(templates/bonus/bonus-wall-<k>.json, materials/bonus-<k>.json) and the finish line that holds
-them (templates/finish.json). Re-run after editing the tables; BALANCE.md explains the numbers."""
+(templates/walls/wall-<lanes>x-<health>.json), the bonus wall (templates/bonus/bonus-wall.json
+with materials/bonus-wall.json) and the finish line that nests it ten times
+(templates/finish.json). Re-run after editing the tables; BALANCE.md explains the numbers."""
 
 import sys
 
@@ -146,12 +146,15 @@ def bonus_colour(k):
     return hex_colour(hsb_lerp(rgb_of(BONUS_START), rgb_of(BONUS_END), (k - 1) / BONUS_COUNT))
 
 
-def bonus_wall(k):
-    material = "bonus-%d" % k
+def bonus_wall():
+    """The one bonus wall every finish line nests ten times; the finish gives each copy its
+    name and health, and at the start of the level the finish line numbers and colours them."""
+    material = "bonus-wall"
+    k = 1
     post_x = (PANEL_WIDTH / 2 + ROAD_WIDTH / 2) / 2
     post_w = ROAD_WIDTH / 2 - PANEL_WIDTH / 2
     return {
-        "name": "Bonus Wall %d" % k,
+        "name": "Bonus Wall",
         "components": [{"type": "Bonus"}],
         "children": [
             # The label comes first: the wall's first text label is the one that gets "x<k>".
@@ -228,8 +231,12 @@ def finish():
             {"name": "EndPos", "position": vec(*END_MARKER)},
             {"name": "Celebration", "children": [confetti("Left", -3.5), confetti("Right", 3.5)]},
             {"name": "BonusWalls", "children": [
-                {"template": "templates/bonus/bonus-wall-%d" % k,
-                 "position": vec(0, 0, END_MARKER[2] + BONUS_FIRST + BONUS_SPACING * (k - 1))}
+                {"template": "templates/bonus/bonus-wall", "name": "Bonus Wall %d" % k,
+                 "position": vec(0, 0, END_MARKER[2] + BONUS_FIRST + BONUS_SPACING * (k - 1)),
+                 "overrides": {
+                     "Sign/Text": {"components": [{"type": "TextLabel", "text": "x%d" % k}]},
+                     "Target": {"components": [{"type": "HitTarget", "maxHealth": bonus_health(k)}]},
+                 }}
                 for k in range(1, BONUS_COUNT + 1)]},
             {"template": "templates/force-end", "position": vec(0, 0, last + 3)},
             # Bullets that outlive the last wall stop here instead of flying on for ever.
@@ -252,9 +259,8 @@ def main():
     for lanes in LANES:
         for health in TIERS:
             write("templates/walls/wall-%dx-%d" % (lanes, health), wall(lanes, health))
-    for k in range(1, BONUS_COUNT + 1):
-        write("materials/bonus-%d" % k, {"shader": "Lit", "colors": {"_BaseColor": bonus_colour(k)}})
-        write("templates/bonus/bonus-wall-%d" % k, bonus_wall(k))
+    write("materials/bonus-wall", {"shader": "Lit", "colors": {"_BaseColor": bonus_colour(1)}})
+    write("templates/bonus/bonus-wall", bonus_wall())
     write("templates/finish", finish())
 
 
