@@ -56,6 +56,7 @@ void Object::MarkDestroyed() {
         s.generation = 1;
     }
     liveId_ = {};
+    ++destroyedCount_;
 }
 
 Object* Object::Resolve(ObjectId id) {
