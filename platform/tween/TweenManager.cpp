@@ -107,17 +107,20 @@ void TweenManager::Free(uint32_t index) {
 }
 
 bool TweenManager::Alive(TweenRecord& r) {
-    if (!r.Alive()) {
-        return false;
+    if (!r.isSequence) {
+        return r.Alive();
     }
-    if (r.isSequence) {
-        for (const SequenceStep& step : r.steps) {
-            if (step.child != TweenRecord::NO_CHILD && !At(step.child).Alive()) {
-                return false;
-            }
+    // A sequence records the count only once its tweens have been found alive too, so while
+    // nothing dies it skips them all.
+    if (r.KnownAlive()) {
+        return true;
+    }
+    for (const SequenceStep& step : r.steps) {
+        if (step.child != TweenRecord::NO_CHILD && !At(step.child).Alive()) {
+            return false;
         }
     }
-    return true;
+    return r.Alive();
 }
 
 void TweenManager::Begin(TweenRecord& r) {

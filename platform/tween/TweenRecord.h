@@ -9,7 +9,8 @@
 //
 // Liveness is cached: once Alive() has found every object alive it answers from the cache until
 // some object anywhere is destroyed (Object::DestroyedCount() moves). The objects checked are
-// therefore set only through Drive(), SetTarget() and SetOwner(), or before the first check.
+// therefore set only through Drive(), SetTarget() and SetOwner(), or before the first check. The
+// manager asks a sequence only after its tweens, so a sequence's recorded count covers them.
 
 #include "core/Action.h"
 #include "core/Color.h"
@@ -160,8 +161,11 @@ struct TweenRecord {
     void SetOwner(ObjectId id);
 
     // The objects this record drives (and, for a value tween, the action's object) still live.
-    // Cheap while nothing has been destroyed since it last said so.
-    bool Alive() { return aliveAt == Object::DestroyedCount() || CheckAlive(); }
+    // Cheap while nothing has been destroyed since it last said so. A sequence's own objects
+    // only: the manager checks its tweens first.
+    bool Alive() { return KnownAlive() || CheckAlive(); }
+    // Found alive, and nothing destroyed since.
+    bool KnownAlive() const { return aliveAt == Object::DestroyedCount(); }
     // One loop's length times the loop count; infinite for endless loops.
     double PlayLength() const {
         return loops < 0 ? std::numeric_limits<double>::infinity() : static_cast<double>(duration) * loops;
@@ -192,9 +196,7 @@ private:
 
     bool CheckAlive();
     // The driven transform, or null once it is gone.
-    Transform* Driven() const {
-        return aliveAt == Object::DestroyedCount() || Object::IsLive(transformId) ? transform : nullptr;
-    }
+    Transform* Driven() const { return KnownAlive() || Object::IsLive(transformId) ? transform : nullptr; }
     void ApplyProgress(double loopIndex, double t, double increments);
     void Read(float out[4]) const;
     void Write(const float v[4]);
