@@ -10,8 +10,10 @@
 // - Update and completion callbacks run in the tween phase, except those run synchronously by
 //   Complete. A tween created during the tween phase first moves in the next frame.
 // - A tween whose target, owner or driven object is destroyed is killed silently before its next
-//   step; so is a sequence when one of its tweens' objects is. Kills and completions asked for
-//   from a tween's own callbacks take effect as soon as those callbacks return.
+//   step; so is a sequence when one of its tweens' objects is. Those objects are looked up again
+//   only after something has been destroyed (see TweenRecord), so a frame in which nothing died
+//   looks none of them up. Kills and completions asked for from a tween's own callbacks take effect
+//   as soon as those callbacks return.
 // - Completed and killed tweens are removed at once; their handles read as empty from then on.
 // - A steady frame allocates nothing: records are pooled and stepping copies no callbacks.
 //
