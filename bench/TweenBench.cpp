@@ -121,6 +121,20 @@ void BM_TweenPhase500(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenPhase500)->Unit(benchmark::kMicrosecond);
 
+// The same frame when some object dies before every tween phase (bullets do), so no tween can
+// trust its last liveness check and every one looks its objects up again.
+void BM_TweenPhase500WhileObjectsDie(benchmark::State& state) {
+    struct Shot : Object {};
+    Scene scene;
+    TweenManager& tweens = scene.world.System<TweenManager>();
+    const float dt = 1.0f / 60.0f;
+    for (auto _ : state) {
+        Shot().MarkDestroyed();
+        tweens.AdvanceTweens(scene.world, dt, dt);
+    }
+}
+BENCHMARK(BM_TweenPhase500WhileObjectsDie)->Unit(benchmark::kMicrosecond);
+
 // The whole headless frame around the same tweens, for scale.
 void BM_FrameWith500Tweens(benchmark::State& state) {
     Scene scene;

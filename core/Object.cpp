@@ -59,6 +59,7 @@ void Object::MarkDestroyed() {
         s.generation = 1;
     }
     liveId_ = {};
+    ++destroyedCount_;
 }
 
 Object* Object::Resolve(ObjectId id) {

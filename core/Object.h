@@ -2,7 +2,9 @@
 // Base of everything that can die while others still point at it (entities, transforms,
 // components, assets). Each object owns a slot in one generational table: destroying the
 // object bumps the slot's generation, so every handle to it reads as empty from then on, and a
-// new object that reuses the slot gets a different id.
+// new object that reuses the slot gets a different id. An id only ever stops resolving by its
+// object being marked destroyed, and a running count of those marks lets a caller that checks
+// many ids each frame skip the checks while nothing has died.
 
 #include <cstdint>
 
@@ -31,8 +33,13 @@ public:
     // The live object behind an id, or null once it has been marked destroyed.
     static Object* Resolve(ObjectId id);
     static bool IsLive(ObjectId id) { return Resolve(id) != nullptr; }
+    // How many objects have been marked destroyed so far. While it stands still, every id that
+    // resolved still resolves, to the same object.
+    static uint64_t DestroyedCount() { return destroyedCount_; }
 
 private:
+    static inline uint64_t destroyedCount_ = 0;
+
     ObjectId id_;
     ObjectId liveId_;
 };

@@ -79,7 +79,7 @@ public:
     // The object the by-target calls find this tween under; its death kills the tween.
     Self SetTarget(const Object* target) const {
         if (TweenRecord* r = Record()) {
-            r->target = target != nullptr ? target->id() : ObjectId{};
+            r->SetTarget(target != nullptr ? target->id() : ObjectId{});
         }
         return Me();
     }
@@ -87,7 +87,7 @@ public:
     // without making it a look-up target.
     Self SetOwner(const Object* owner) const {
         if (TweenRecord* r = Record()) {
-            r->owner = owner != nullptr ? owner->id() : ObjectId{};
+            r->SetOwner(owner != nullptr ? owner->id() : ObjectId{});
         }
         return Me();
     }

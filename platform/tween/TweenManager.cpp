@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -58,12 +59,12 @@ TweenRecord* TweenManager::Find(TweenId id) {
     if (id.manager != serial_ || id.index >= records_.size()) {
         return nullptr;
     }
-    TweenRecord& r = records_[id.index];
+    TweenRecord& r = At(id.index);
     return r.used && r.generation == id.generation ? &r : nullptr;
 }
 
 TweenRecord* TweenManager::Record(Slot slot) {
-    TweenRecord& r = records_[slot.index];
+    TweenRecord& r = At(slot.index);
     return r.used && r.generation == slot.generation && !r.nested ? &r : nullptr;
 }
 
@@ -74,9 +75,9 @@ TweenId TweenManager::Create(bool sequence) {
         free_.pop_back();
     } else {
         index = static_cast<uint32_t>(records_.size());
-        records_.emplace_back();
+        records_.push_back(std::make_unique<TweenRecord>());
     }
-    TweenRecord& r = records_[index];
+    TweenRecord& r = At(index);
     r.used = true;
     r.isSequence = sequence;
     if (sequence) {
@@ -88,7 +89,7 @@ TweenId TweenManager::Create(bool sequence) {
 }
 
 void TweenManager::Free(uint32_t index) {
-    TweenRecord& r = records_[index];
+    TweenRecord& r = At(index);
     if (!r.used) {
         return;
     }
@@ -105,18 +106,21 @@ void TweenManager::Free(uint32_t index) {
     needsSweep_ = true;
 }
 
-bool TweenManager::Alive(const TweenRecord& r) const {
-    if (!r.Alive()) {
-        return false;
+bool TweenManager::Alive(TweenRecord& r) {
+    if (!r.isSequence) {
+        return r.Alive();
     }
-    if (r.isSequence) {
-        for (const SequenceStep& step : r.steps) {
-            if (step.child != TweenRecord::NO_CHILD && !records_[step.child].Alive()) {
-                return false;
-            }
+    // A sequence records the count only once its tweens have been found alive too, so while
+    // nothing dies it skips them all.
+    if (r.KnownAlive()) {
+        return true;
+    }
+    for (const SequenceStep& step : r.steps) {
+        if (step.child != TweenRecord::NO_CHILD && !At(step.child).Alive()) {
+            return false;
         }
     }
-    return true;
+    return r.Alive();
 }
 
 void TweenManager::Begin(TweenRecord& r) {
@@ -171,7 +175,7 @@ void TweenManager::Complete(TweenId id, bool withCallbacks) {
 }
 
 void TweenManager::Finish(uint32_t index, bool withCallbacks) {
-    TweenRecord& r = records_[index];
+    TweenRecord& r = At(index);
     if (!Alive(r)) {
         Free(index);
         return;
@@ -214,7 +218,7 @@ int TweenManager::CountOf(const Object* target) const {
     ObjectId id = target->id();
     int found = 0;
     for (Slot slot : active_) {
-        const TweenRecord& r = records_[slot.index];
+        const TweenRecord& r = At(slot.index);
         if (r.used && r.generation == slot.generation && !r.nested && !r.killRequested && r.target == id) {
             ++found;
         }
@@ -225,7 +229,7 @@ int TweenManager::CountOf(const Object* target) const {
 int TweenManager::ActiveCount() const {
     int found = 0;
     for (Slot slot : active_) {
-        const TweenRecord& r = records_[slot.index];
+        const TweenRecord& r = At(slot.index);
         if (r.used && r.generation == slot.generation && !r.nested && !r.killRequested) {
             ++found;
         }
@@ -344,7 +348,7 @@ void TweenManager::Sweep() {
 }
 
 void TweenManager::Step(uint32_t index, float deltaTime) {
-    TweenRecord& r = records_[index];
+    TweenRecord& r = At(index);
     if (!Alive(r)) {
         Free(index);
         return;
@@ -378,11 +382,13 @@ void TweenManager::Step(uint32_t index, float deltaTime) {
         Free(index);
         return;
     }
-    Settle(index);
+    if (r.killRequested || r.completeRequested != 0) {
+        Settle(index);
+    }
 }
 
 void TweenManager::Settle(uint32_t index) {
-    TweenRecord& r = records_[index];
+    TweenRecord& r = At(index);
     if (r.killRequested) {
         Free(index);
     } else if (r.completeRequested != 0) {
@@ -455,7 +461,7 @@ void TweenManager::EnterLoop(TweenRecord& seq, int64_t loop) {
     if (!backward) {
         for (const SequenceStep& step : seq.steps) {
             if (step.child != TweenRecord::NO_CHILD) {
-                records_[step.child].touched = false;
+                At(step.child).touched = false;
             }
         }
     }
@@ -473,6 +479,10 @@ bool TweenManager::MoveInner(TweenRecord& seq, double to, bool callbacks) {
     for (size_t j = 0; j < n; ++j) {
         SequenceStep& step = seq.steps[forward ? j : n - 1 - j];
         double at = step.at;
+        if (forward && at > to) {
+            // Sorted: going forward, nothing from here on has been reached yet.
+            break;
+        }
         if (step.child == TweenRecord::NO_CHILD) {
             bool crossed = forward ? (at > from || (inclusive && at >= from)) && at <= to
                                    : (at < from || (inclusive && at <= from)) && at >= to;
@@ -484,15 +494,16 @@ bool TweenManager::MoveInner(TweenRecord& seq, double to, bool callbacks) {
             }
             continue;
         }
-        TweenRecord& child = records_[step.child];
-        if (forward ? at > to : !child.started) {
+        TweenRecord& child = At(step.child);
+        if (!forward && !child.started) {
             continue;
         }
         double local = std::clamp(to - at, 0.0, static_cast<double>(step.length));
         if (child.touched && child.local == local) {
             continue;
         }
-        if (!ApplyChild(seq, child, local, increments * child.NetChange(), forward, callbacks)) {
+        const double shift = increments != 0.0 ? increments * child.NetChange() : 0.0;
+        if (!ApplyChild(seq, child, local, shift, forward, callbacks)) {
             return false;
         }
     }
@@ -527,7 +538,7 @@ bool TweenManager::Rewind(TweenRecord& seq) {
         if (it->child == TweenRecord::NO_CHILD) {
             continue;
         }
-        TweenRecord& child = records_[it->child];
+        TweenRecord& child = At(it->child);
         if (!child.started) {
             continue;
         }

@@ -10,8 +10,10 @@
 // - Update and completion callbacks run in the tween phase, except those run synchronously by
 //   Complete. A tween created during the tween phase first moves in the next frame.
 // - A tween whose target, owner or driven object is destroyed is killed silently before its next
-//   step; so is a sequence when one of its tweens' objects is. Kills and completions asked for
-//   from a tween's own callbacks take effect as soon as those callbacks return.
+//   step; so is a sequence when one of its tweens' objects is. Those objects are looked up again
+//   only after something has been destroyed (see TweenRecord), so a frame in which nothing died
+//   looks none of them up. Kills and completions asked for from a tween's own callbacks take effect
+//   as soon as those callbacks return.
 // - Completed and killed tweens are removed at once; their handles read as empty from then on.
 // - A steady frame allocates nothing: records are pooled and stepping copies no callbacks.
 //
@@ -22,7 +24,7 @@
 #include "platform/tween/TweenTypes.h"
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 class Object;
@@ -68,6 +70,8 @@ private:
         uint32_t generation;
     };
 
+    TweenRecord& At(uint32_t index) { return *records_[index]; }
+    const TweenRecord& At(uint32_t index) const { return *records_[index]; }
     TweenRecord* Record(Slot slot);
     // Calls f(tween) for each tween of `target` present now and returns how many there were.
     // Walked by index over the entries present now: tweens started by completion callbacks are
@@ -94,7 +98,7 @@ private:
     void Finish(uint32_t index, bool withCallbacks);
     // After a record's callbacks: carries out the kill or completion they asked for.
     void Settle(uint32_t index);
-    bool Alive(const TweenRecord& r) const;
+    bool Alive(TweenRecord& r);
     void Begin(TweenRecord& r);
     void Sweep();
 
@@ -112,8 +116,9 @@ private:
     TweenRecord* OpenSequence(TweenId sequence, const char* what);
 
     uint32_t serial_;
-    // A deque, so records keep their address while callbacks create more.
-    std::deque<TweenRecord> records_;
+    // Each record on its own, so it keeps its address while callbacks create more; the pool only
+    // grows, and freed slots are reused.
+    std::vector<std::unique_ptr<TweenRecord>> records_;
     std::vector<uint32_t> free_;
     // Top-level records in creation order; removed entries are swept after the tween phase.
     std::vector<Slot> active_;

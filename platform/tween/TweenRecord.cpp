@@ -1,5 +1,6 @@
 #include "platform/tween/TweenRecord.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -55,18 +56,6 @@ bool UsesTransform(TweenPlug plug) {
     return plug != TweenPlug::None && plug < TweenPlug::Accessor;
 }
 
-// Quaternion::Euler (Z first, then X, then Y) with the three half-angle rotations multiplied
-// out: a rotation tween builds one every step, and this skips the axis normalisations.
-Quaternion EulerRotation(const float v[4]) {
-    constexpr float HALF = Mathf::Deg2Rad * 0.5f;
-    float sx = std::sin(v[0] * HALF), cx = std::cos(v[0] * HALF);
-    float sy = std::sin(v[1] * HALF), cy = std::cos(v[1] * HALF);
-    float sz = std::sin(v[2] * HALF), cz = std::cos(v[2] * HALF);
-    // Ry * Rx first, then times Rz.
-    float ax = cy * sx, ay = sy * cx, az = -sy * sx, aw = cy * cx;
-    return {ax * cz + ay * sz, ay * cz - ax * sz, aw * sz + az * cz, aw * cz - az * sz};
-}
-
 // A turn by `degrees` about a unit axis.
 Quaternion Turn(Vector3 unitAxis, float degrees) {
     float half = degrees * Mathf::Deg2Rad * 0.5f;
@@ -82,29 +71,39 @@ void TweenRecord::Reset() {
     generation = keep;
 }
 
-bool TweenRecord::Alive() const {
+void TweenRecord::Drive(Transform& driven) {
+    transform = &driven;
+    transformId = driven.IsAlive() ? driven.id() : ObjectId{};
+    aliveAt = NOT_CHECKED;
+}
+
+void TweenRecord::SetTarget(ObjectId id) {
+    target = id;
+    aliveAt = NOT_CHECKED;
+}
+
+void TweenRecord::SetOwner(ObjectId id) {
+    owner = id;
+    aliveAt = NOT_CHECKED;
+}
+
+bool TweenRecord::CheckAlive() {
     bool usesTransform = UsesTransform(plug);
     // A transform shortcut's target is usually its transform, checked just below.
-    if (target && !(usesTransform && target == transform.id()) && !Object::IsLive(target)) {
+    if (target && !(usesTransform && target == transformId) && !Object::IsLive(target)) {
         return false;
     }
     if (owner && !Object::IsLive(owner)) {
         return false;
     }
-    if (usesTransform && transform.Get() == nullptr) {
+    if (usesTransform && !Object::IsLive(transformId)) {
         return false;
     }
     if (plug == TweenPlug::Value && !onValue.IsTargetAlive()) {
         return false;
     }
+    aliveAt = Object::DestroyedCount();
     return true;
-}
-
-double TweenRecord::PlayLength() const {
-    if (loops < 0) {
-        return std::numeric_limits<double>::infinity();
-    }
-    return static_cast<double>(duration) * loops;
 }
 
 double TweenRecord::NetChange() const {
@@ -124,7 +123,10 @@ double TweenRecord::NetChange() const {
 }
 
 void TweenRecord::Read(float out[4]) const {
-    Transform* t = transform.Get();
+    Transform* t = Driven();
+    if (t == nullptr && UsesTransform(plug)) {
+        return;
+    }
     switch (plug) {
     case TweenPlug::Position:
         Store(t->position(), out);
@@ -176,7 +178,10 @@ void TweenRecord::Read(float out[4]) const {
 }
 
 void TweenRecord::Write(const float v[4]) {
-    Transform* t = transform.Get();
+    Transform* t = Driven();
+    if (t == nullptr && UsesTransform(plug)) {
+        return;
+    }
     switch (plug) {
     case TweenPlug::Position:
         t->SetPosition(ToVector3(v));
@@ -231,6 +236,31 @@ void TweenRecord::Write(const float v[4]) {
     case TweenPlug::None:
         break;
     }
+}
+
+void TweenRecord::HalfAngle::Turn(float to) {
+    // Compared bit for bit, so a signed zero gets its own sine.
+    if (std::bit_cast<uint32_t>(to) != std::bit_cast<uint32_t>(degrees)) {
+        const float half = to * (Mathf::Deg2Rad * 0.5f);
+        degrees = to;
+        sin = std::sin(half);
+        cos = std::cos(half);
+    }
+}
+
+// Quaternion::Euler (Z first, then X, then Y) with the three half-angle rotations multiplied
+// out, which skips the axis normalisations; rotation tweens build one every step.
+Quaternion TweenRecord::EulerRotation(const float degrees[4]) {
+    HalfAngle& x = halfAngles_[0];
+    HalfAngle& y = halfAngles_[1];
+    HalfAngle& z = halfAngles_[2];
+    x.Turn(degrees[0]);
+    y.Turn(degrees[1]);
+    z.Turn(degrees[2]);
+    // Ry * Rx first, then times Rz.
+    float ax = y.cos * x.sin, ay = y.sin * x.cos, az = -y.sin * x.sin, aw = y.cos * x.cos;
+    return {ax * z.cos + ay * z.sin, ay * z.cos - ax * z.sin, aw * z.sin + az * z.cos,
+            aw * z.cos - az * z.sin};
 }
 
 void TweenRecord::ReadStart() {

@@ -6,11 +6,16 @@
 //
 // Values are kept as up to four floats: a float, a vector, Euler angles, a colour, or for the
 // turning rotations a start quaternion with the turn's axis and angle.
+//
+// Liveness is cached: once Alive() has found every object alive it answers from the cache until
+// some object anywhere is destroyed (Object::DestroyedCount() moves). The objects checked are
+// therefore set only through Drive(), SetTarget() and SetOwner(), or before the first check. The
+// manager asks a sequence only after its tweens, so a sequence's recorded count covers them.
 
 #include "core/Action.h"
 #include "core/Color.h"
+#include "core/Object.h"
 #include "core/Quaternion.h"
-#include "core/Ref.h"
 #include "core/Vector2.h"
 #include "core/Vector3.h"
 #include "platform/Transform.h"
@@ -19,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -66,6 +72,7 @@ struct SequenceStep {
 
 struct TweenRecord {
     static constexpr uint32_t NO_CHILD = 0xffffffffu;
+    static constexpr uint64_t NOT_CHECKED = std::numeric_limits<uint64_t>::max();
 
     // --- Slot and life ---
     uint32_t generation = 1;
@@ -109,6 +116,8 @@ struct TweenRecord {
     // --- Liveness and look-up ---
     ObjectId target;
     ObjectId owner;
+    // Object::DestroyedCount() when Alive() last found everything alive.
+    uint64_t aliveAt = NOT_CHECKED;
 
     // --- Value ---
     TweenPlug plug = TweenPlug::None;
@@ -127,7 +136,9 @@ struct TweenRecord {
     // The exact value at the end of the first loop (the end rotation for a turn), so a completed
     // tween sits on its end value without rounding.
     float finish[4] = {0, 0, 0, 0};
-    Ref<Transform> transform;
+    // The transform a shortcut drives; the address is used only while Alive() vouches for it.
+    ObjectId transformId;
+    Transform* transform = nullptr;
     std::variant<std::monostate, TweenAccessor<float>, TweenAccessor<Vector2>, TweenAccessor<Vector3>,
                  TweenAccessor<Color>>
         accessor;
@@ -145,10 +156,20 @@ struct TweenRecord {
     // Clears everything but the generation, for reuse of the slot.
     void Reset();
 
+    void Drive(Transform& driven);
+    void SetTarget(ObjectId id);
+    void SetOwner(ObjectId id);
+
     // The objects this record drives (and, for a value tween, the action's object) still live.
-    bool Alive() const;
+    // Cheap while nothing has been destroyed since it last said so. A sequence's own objects
+    // only: the manager checks its tweens first.
+    bool Alive() { return KnownAlive() || CheckAlive(); }
+    // Found alive, and nothing destroyed since.
+    bool KnownAlive() const { return aliveAt == Object::DestroyedCount(); }
     // One loop's length times the loop count; infinite for endless loops.
-    double PlayLength() const;
+    double PlayLength() const {
+        return loops < 0 ? std::numeric_limits<double>::infinity() : static_cast<double>(duration) * loops;
+    }
     // How many per-loop changes a full play moves the value by (0 for a punch or an even yoyo):
     // an incremental loop of the sequence around this tween starts that much further on.
     double NetChange() const;
@@ -162,7 +183,24 @@ struct TweenRecord {
     void ApplyEnd(double time, double increments);
 
 private:
+    // One axis of the last Euler angles turned into a rotation: the sine and cosine of its half
+    // angle. A spin mostly turns about one axis, so the other two are kept from step to step.
+    struct HalfAngle {
+        float degrees = std::numeric_limits<float>::quiet_NaN();
+        float sin = std::numeric_limits<float>::quiet_NaN();
+        float cos = std::numeric_limits<float>::quiet_NaN();
+
+        // Works the sine and cosine out again only when the angle moved.
+        void Turn(float to);
+    };
+
+    bool CheckAlive();
+    // The driven transform, or null once it is gone.
+    Transform* Driven() const { return KnownAlive() || Object::IsLive(transformId) ? transform : nullptr; }
     void ApplyProgress(double loopIndex, double t, double increments);
     void Read(float out[4]) const;
     void Write(const float v[4]);
+    Quaternion EulerRotation(const float degrees[4]);
+
+    HalfAngle halfAngles_[3];
 };

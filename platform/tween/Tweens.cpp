@@ -43,8 +43,8 @@ Tween TransformTween(Transform& transform, TweenPlug plug, int axis, Vector3 end
     r->plug = plug;
     r->axis = static_cast<uint8_t>(axis);
     r->dims = static_cast<uint8_t>(dims);
-    r->transform = Ref<Transform>(transform);
-    r->target = transform.id();
+    r->Drive(transform);
+    r->SetTarget(transform.id());
     SetEnd(*r, end);
     return Tween(id);
 }

@@ -27,7 +27,11 @@ TEST(RefTest, EmptiesWhenItsObjectDiesAndNeverSeesTheSlotsNextOwner) {
     ASSERT_TRUE(old);
     EXPECT_EQ(old->value, 7);
 
+    // Deleting an object that was never marked counts as a death too: callers skip their
+    // checks while the count stands still.
+    uint64_t deaths = Object::DestroyedCount();
     first.reset();
+    EXPECT_EQ(Object::DestroyedCount(), deaths + 1);
     EXPECT_FALSE(old);
     EXPECT_EQ(old.Get(), nullptr);
     EXPECT_TRUE(old == nullptr);
@@ -46,7 +50,9 @@ TEST(RefTest, EmptiesWhenItsObjectDiesAndNeverSeesTheSlotsNextOwner) {
 TEST(RefTest, MarkingDestroyedEmptiesHandlesBeforeTheMemoryGoes) {
     Piece p;
     Ref<Piece> ref(p);
+    uint64_t deaths = Object::DestroyedCount();
     p.MarkDestroyed();
+    EXPECT_EQ(Object::DestroyedCount(), deaths + 1);
     EXPECT_FALSE(p.IsAlive());
     EXPECT_FALSE(ref);
     // A handle taken after the mark is empty from the start.

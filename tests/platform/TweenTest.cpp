@@ -401,6 +401,63 @@ TEST_F(TweenTest, GetterSetterAndValueTweensDieWithTheObjectsTheyReachInto) {
     EXPECT_EQ(setterCalls, calls);
 }
 
+// Liveness is remembered between steps while nothing dies; each way of losing an object must
+// still stop the tween before it next writes or calls back.
+TEST_F(TweenTest, ATweenStopsAtItsNextStepHoweverItsObjectsWentAway) {
+    // Dead since before any tween step, and kept in memory by the test.
+    struct Prop : Object {};
+    Prop gone;
+    gone.MarkDestroyed();
+
+    Entity& victim = world.CreateEntity("victim");
+    Entity& owner = world.CreateEntity("owner");
+    Entity& sequenced = world.CreateEntity("sequenced");
+    Entity& spare = world.CreateEntity("spare");
+    int updates = 0;
+    auto count = [&] { ++updates; };
+    auto nothing = [] { return 0.0f; };
+    auto ignore = [](float) {};
+    // Made first, so it steps first and can destroy the victim within the same tween phase.
+    bool strike = false;
+    Tween killer = Tweens::LocalMoveX(t, 1.0f, 1.0f).OnUpdate([&] {
+        if (strike) {
+            world.Destroy(victim);
+            strike = false;
+        }
+    });
+    Tween inPhase = Tweens::LocalMoveX(victim.transform(), 1.0f, 1.0f).OnUpdate(count);
+    Tween retargeted = Tweens::To(nothing, ignore, 1.0f, 1.0f).OnUpdate(count);
+    Tween reowned = Tweens::To(nothing, ignore, 1.0f, 1.0f).OnUpdate(count);
+    Tween ownerDies = Tweens::To(nothing, ignore, 1.0f, 1.0f).SetOwner(&owner).OnUpdate(count);
+    // The tween of the second step is not playing yet when its object goes.
+    Sequence seq = Tweens::Sequence()
+                       .Append(Tweens::LocalMoveX(spare.transform(), 1.0f, 1.0f))
+                       .Append(Tweens::LocalMoveX(sequenced.transform(), 1.0f, 1.0f))
+                       .OnUpdate(count);
+    Advance(0.25f);
+    ASSERT_TRUE(inPhase && retargeted && reowned && ownerDies && seq);
+
+    // Nothing dies in this frame: only the new objects can tell.
+    retargeted.SetTarget(&gone);
+    reowned.SetOwner(&gone);
+    updates = 0;
+    Advance(FRAME);
+    EXPECT_EQ(updates, 3);
+    EXPECT_FALSE(retargeted);
+    EXPECT_FALSE(reowned);
+
+    strike = true;
+    world.Destroy(owner);
+    world.Destroy(sequenced);
+    updates = 0;
+    Advance(FRAME);
+    EXPECT_EQ(updates, 0);
+    EXPECT_FALSE(inPhase) << "destroyed by an earlier tween's callback in the same phase";
+    EXPECT_FALSE(ownerDies);
+    EXPECT_FALSE(seq);
+    EXPECT_TRUE(killer);
+}
+
 TEST_F(TweenTest, ByTargetCallsFindTopLevelTweensOfThatTarget) {
     Entity& other = world.CreateEntity("other");
     Holder& holder = other.AddComponent<Holder>();
