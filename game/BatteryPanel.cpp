@@ -42,7 +42,8 @@ void BatteryPanel::UpdateBattery(float percent) {
     }
     const int a = Mathf::RoundToInt(percent / (1.0f / static_cast<float>(n)));
 
-    const std::vector<Image*> images = barParent->entity().GetComponentsInChildren<Image>(true);
+    std::vector<Image*>& images = images_;
+    barParent->entity().GetComponentsInChildren<Image>(true, images);
     for (size_t index = 0; index < images.size(); ++index) {
         Image* image = images[index];
         const int i = static_cast<int>(index);

@@ -13,6 +13,9 @@
 #include "core/Ref.h"
 #include "game/Panel.h"
 
+#include <vector>
+
+class Image;
 class Transform;
 
 class BatteryPanel : public Panel {
@@ -32,4 +35,7 @@ private:
     Color endColor = Color::red;
     bool visibility = false;
     float blinkTimer = 0.0f;
+    // The bars' images, gathered afresh on every update into this one buffer: the gauge updates
+    // while the battery drains, and a steady frame must not allocate.
+    std::vector<Image*> images_;
 };

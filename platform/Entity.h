@@ -47,6 +47,8 @@ public:
     // Self first, then descendants depth first; inactive entities only when asked.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same into `out` (cleared first), so a caller that asks every frame can reuse a buffer.
+    template <class T> void GetComponentsInChildren(bool includeInactive, std::vector<T*>& out) const;
     // Self first, then the nearest ancestor that has one.
     template <class T> T* GetComponentInParent() const;
 
@@ -139,11 +141,16 @@ template <class T> T* Entity::GetComponentInChildren(bool includeInactive) const
 
 template <class T> std::vector<T*> Entity::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
+    GetComponentsInChildren(includeInactive, out);
+    return out;
+}
+
+template <class T> void Entity::GetComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+    out.clear();
     ForEachInTree(includeInactive, [&](const Entity& e) {
         e.GetComponents<T>(out);
         return true;
     });
-    return out;
 }
 
 template <class T> T* Entity::GetComponentInParent() const {
