@@ -25,14 +25,17 @@ BroadPhaseGrid::BroadPhaseGrid(float cellSize)
     : cellSize_(cellSize), inverseCellSize_(1.0f / cellSize), table_(INITIAL_TABLE_SIZE) {}
 
 int32_t BroadPhaseGrid::CellOf(float coordinate) const {
-    float c = std::floor(coordinate * inverseCellSize_);
+    float c = coordinate * inverseCellSize_;
     if (!(c > -static_cast<float>(CELL_LIMIT))) { // also catches NaN
         return c > 0.0f ? CELL_LIMIT : -CELL_LIMIT;
     }
     if (c > static_cast<float>(CELL_LIMIT)) {
         return CELL_LIMIT;
     }
-    return static_cast<int32_t>(c);
+    // Floor by truncation (std::floor is a library call on the baseline instruction set, and
+    // every moving collider asks for six of these each step).
+    int32_t cell = static_cast<int32_t>(c);
+    return c < static_cast<float>(cell) ? cell - 1 : cell;
 }
 
 CellRange BroadPhaseGrid::RangeOf(const Bounds& b) const {
