@@ -40,7 +40,6 @@ using namespace TamberTemplate;
 namespace {
 
 constexpr uint32_t PLAY_SEED = 1;
-constexpr std::string_view MATERIALS = "materials/";
 
 // Collects the errors the engine logs while the checks build content, so a fault reported
 // only on the log is not lost. Warnings and info lines are dropped.
@@ -170,16 +169,7 @@ bool Validator::Check(std::vector<std::string>& faults) {
         options.savePath = ":memory:";
         World scratch(options);
         Content& content = scratch.content();
-        // Content::CheckAll reads every file in a folder as a scene or template, but material
-        // files are assets of their own form: they are checked by loading them as materials.
-        std::vector<std::string> all;
-        content.CheckAll(all);
-        for (std::string& fault : all) {
-            if (!fault.starts_with(MATERIALS)) {
-                faults.push_back(std::move(fault));
-            }
-        }
-        CheckMaterials(content, faults);
+        content.CheckAll(faults);
         CheckImages(content, faults);
         const int sceneCount = content.SceneCount();
         if (sceneCount == 0 &&
@@ -219,24 +209,6 @@ std::vector<std::string> Validator::FilesUnder(std::string_view folder, std::str
     return files;
 }
 
-std::string Validator::FromRoot(std::string error, const std::string& file) const {
-    // Loaders name a file by its full path; the faults name it from the content root.
-    const std::string prefix = root_.string() + "/";
-    if (error.starts_with(prefix)) {
-        error.erase(0, prefix.size());
-    }
-    return error.starts_with(file) ? error : file + ": " + error;
-}
-
-void Validator::CheckMaterials(Content& content, std::vector<std::string>& faults) const {
-    for (const std::string& file : FilesUnder(MATERIALS, ".json")) {
-        std::string error;
-        if (!content.LoadAsset(std::type_index(typeid(Material)), file.substr(0, file.size() - 5), error)) {
-            faults.push_back(FromRoot(std::move(error), file));
-        }
-    }
-}
-
 void Validator::CheckImages(Content& content, std::vector<std::string>& faults) const {
     // The game decodes an image when it first draws it; the checker decodes every one now.
     for (const std::string& file : FilesUnder("", ".png")) {
@@ -247,7 +219,7 @@ void Validator::CheckImages(Content& content, std::vector<std::string>& faults) 
             error = sprite->PixelFault();
         }
         if (!error.empty()) {
-            faults.push_back(FromRoot(std::move(error), file));
+            faults.push_back(content.FaultFromRoot(std::move(error), file));
         }
     }
 }

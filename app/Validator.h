@@ -50,9 +50,6 @@ public:
 private:
     // The content files under `folder` with `extension`, relative to the root, sorted.
     std::vector<std::string> FilesUnder(std::string_view folder, std::string_view extension) const;
-    // `error` naming `file` from the content root.
-    std::string FromRoot(std::string error, const std::string& file) const;
-    void CheckMaterials(Content& content, std::vector<std::string>& faults) const;
     void CheckImages(Content& content, std::vector<std::string>& faults) const;
     void CheckScene(const std::string& name, int index, std::vector<std::string>& faults);
     void CheckLevels(std::vector<std::string>& faults);

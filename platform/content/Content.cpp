@@ -535,6 +535,17 @@ void Content::ReportLoadFailure(const std::string& path, const std::string& erro
 // ---------------------------------------------------------------------------------------------
 // Checking everything
 
+std::string Content::FaultFromRoot(std::string error, const std::string& relative) const {
+    for (const fs::path& root : {root_, cache_->canonicalRoot}) {
+        const std::string prefix = root.string() + "/";
+        if (error.starts_with(prefix)) {
+            error.erase(0, prefix.size());
+            break;
+        }
+    }
+    return error.starts_with(relative) ? error : relative + ": " + error;
+}
+
 bool Content::CheckAll(std::vector<std::string>& errors) {
     std::vector<std::string> faults;
     try {
@@ -573,6 +584,13 @@ bool Content::CheckAll(std::vector<std::string>& errors) {
             std::string error;
             if (!Resolve(path, ".json", file, error)) {
                 faults.push_back(relative + ": " + error);
+                continue;
+            }
+            if (std::optional<std::type_index> assetType =
+                    TypeRegistry::Instance().AssetTypeOfJson(relative)) {
+                if (!LoadAsset(*assetType, path, error)) {
+                    faults.push_back(FaultFromRoot(std::move(error), relative));
+                }
                 continue;
             }
             std::shared_ptr<const Json> document = ParseJsonFile(file, relative, faults);

@@ -74,10 +74,14 @@ public:
     std::optional<int> ResolveLayer(std::string_view name) const;
 
     // Parses every .json under the root and reports every fault: the scene list and the scenes
-    // it names; data assets (any file whose top level has "type"); every other file in a folder
-    // as a scene or template, built once into a scratch world so field values, references and
-    // validation are checked too; files directly in the root (project settings) for syntax only.
+    // it names; data assets (any file whose top level has "type"); files in a registered asset
+    // folder (materials/) as those assets; every other file in a folder as a scene or template,
+    // built once into a scratch world so field values, references and validation are checked
+    // too; files directly in the root (project settings) for syntax only.
     bool CheckAll(std::vector<std::string>& errors);
+    // A loader's `error` for the file at `relative`, named from the content root: loaders name
+    // files by their full path, faults by the path under the root.
+    std::string FaultFromRoot(std::string error, const std::string& relative) const;
 
     // Any asset by type and path (data assets and registered asset loaders); cached; null with
     // the reason in `error`.

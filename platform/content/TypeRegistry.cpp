@@ -93,6 +93,19 @@ void TypeRegistry::AddAssetLoader(
     assetLoaders_.emplace_back(type, std::move(loader));
 }
 
+void TypeRegistry::AddAssetFolder(std::string folder, std::type_index type) {
+    assetFolders_.emplace_back(std::move(folder), type);
+}
+
+std::optional<std::type_index> TypeRegistry::AssetTypeOfJson(std::string_view relative) const {
+    for (const auto& [folder, type] : assetFolders_) {
+        if (relative.starts_with(folder)) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
 const TypeInfo* TypeRegistry::FindComponent(std::string_view name) const {
     return FindByName(components_, name);
 }

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -214,6 +215,10 @@ public:
     const TypeInfo* FindRecord(std::type_index type) const;
     const std::function<std::shared_ptr<const void>(class Content&, const std::string&, std::string&)>*
     FindAssetLoader(std::type_index type) const;
+    // JSON files under `folder` ("materials/") are assets of `type`, not templates or scenes.
+    void AddAssetFolder(std::string folder, std::type_index type);
+    // The asset type of the JSON file at `relative` (from the content root), if its folder has one.
+    std::optional<std::type_index> AssetTypeOfJson(std::string_view relative) const;
     std::vector<const TypeInfo*> Components() const;
     // A readable name for faults: "an entity", "a transform", a registered component name, or
     // the C++ type name.
@@ -226,6 +231,7 @@ private:
     std::vector<std::pair<std::type_index, std::function<std::shared_ptr<const void>(
                                                class Content&, const std::string&, std::string&)>>>
         assetLoaders_;
+    std::vector<std::pair<std::string, std::type_index>> assetFolders_;
 };
 
 template <class T> struct ComponentRegistration {
@@ -265,8 +271,13 @@ template <class T> struct DataAssetRegistration {
     }
 };
 
+// Registers AssetLoader<A>. Assets kept as JSON name the folder that holds them, so the content
+// check reads those files as assets of A rather than as templates.
 template <class A> struct AssetRegistration {
-    AssetRegistration() {
+    explicit AssetRegistration(const char* jsonFolder = nullptr) {
+        if (jsonFolder != nullptr) {
+            TypeRegistry::Instance().AddAssetFolder(jsonFolder, std::type_index(typeid(A)));
+        }
         TypeRegistry::Instance().AddAssetLoader(std::type_index(typeid(A)),
                                                 [](class Content& content, const std::string& path,
                                                    std::string& error) -> std::shared_ptr<const void> {

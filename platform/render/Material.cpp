@@ -9,7 +9,7 @@
 
 namespace {
 
-AssetRegistration<Material> registration;
+AssetRegistration<Material> registration("materials/");
 
 bool ReadColor(const nlohmann::json& v, Color& out) {
     if (v.is_string()) {

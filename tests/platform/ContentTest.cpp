@@ -655,7 +655,8 @@ TEST_F(ContentTest, CheckAllNamesEveryBrokenFileAndNothingElse) {
     for (const std::string& e : errors) {
         named.insert(e.substr(0, e.find(": ")));
     }
-    std::set<std::string> expected{"scenes/refused.json"};
+    // Materials are read as materials, not as templates: only the broken one is named.
+    std::set<std::string> expected{"scenes/refused.json", "materials/smudged.json"};
     for (const auto& entry : fs::directory_iterator(FixtureRoot() / "broken")) {
         expected.insert("broken/" + entry.path().filename().string());
     }
