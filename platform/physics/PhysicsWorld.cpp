@@ -371,7 +371,8 @@ void PhysicsWorld::SimulatePhysics(World&, float fixedDeltaTime) {
 void PhysicsWorld::WritePose(Rigidbody& b) {
     Transform& t = b.entity().transform();
     // Bodies do not spin, so the rotation usually stands; writing it would only renormalise.
-    if (t.rotation() != b.rotation_) {
+    // Untouched since the last write, the transform still holds the rotation written then.
+    if (t.version() != b.writtenVersion_ && t.rotation() != b.rotation_) {
         t.SetRotation(b.rotation_);
     }
     t.SetPosition(b.position_);
