@@ -30,6 +30,13 @@ Component& Entity::AddComponent(std::unique_ptr<Component> component) {
     return c;
 }
 
+void Entity::SetLayer(int layer) {
+    if (layer != layer_) {
+        layer_ = layer;
+        world_->NoteLayerChange();
+    }
+}
+
 void Entity::SetActive(bool active) {
     if (activeSelf_ == active || destroyed_) {
         return;

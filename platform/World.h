@@ -156,6 +156,9 @@ public:
     // Grows whenever some transform's world placement may have changed, so caches of world
     // placements (the physics) can tell at a glance that nothing moved.
     uint64_t transformChanges() const { return transformChanges_; }
+    // Grows whenever some entity's layer changes, so lists kept by layer can tell they still hold.
+    uint64_t layerChanges() const { return layerChanges_; }
+    void NoteLayerChange() { ++layerChanges_; }
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopRoutines(const Component& owner);
@@ -241,6 +244,7 @@ private:
 
     bool treeChanged_ = true;
     uint64_t transformChanges_ = 0;
+    uint64_t layerChanges_ = 0;
     // Every created, not yet deleted component with the hook, in tree order, active or not:
     // rebuilt when the tree's shape or order changes or a hooked component is created, never
     // when something is merely switched on or off.

@@ -323,11 +323,15 @@ void PhysicsWorld::SyncForQuery(int layerMask) {
     if (missing == 0) {
         return;
     }
-    const LayerMask layers(static_cast<int>(missing));
-    for (uint32_t i = 0; i < proxies_.size(); ++i) {
-        Proxy& p = proxies_[i];
-        if (p.collider != nullptr && p.collider->IsAlive() && layers.Contains(p.collider->entity().layer())) {
-            Place(i);
+    SortByLayer();
+    for (int layer = 0; layer < PhysicsSettings::LAYER_COUNT; ++layer) {
+        if ((missing & LayerBit(layer)) == 0) {
+            continue;
+        }
+        for (uint32_t i : proxiesOnLayer_[static_cast<size_t>(layer)]) {
+            if (proxies_[i].collider->IsAlive()) {
+                Place(i);
+            }
         }
     }
     syncedLayers_ |= missing;
@@ -633,14 +637,35 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
     return Cast(origin, direction.normalized(), std::max(0.0f, radius), maxDistance, layerMask, hit);
 }
 
-bool PhysicsWorld::AnyCastable(int layerMask) const {
-    const LayerMask mask(layerMask);
-    // Layers are read from the entities as they stand, as the cast itself does: an entity may
-    // have changed its layer since the last step.
-    for (const Proxy& p : proxies_) {
-        if (p.collider != nullptr && mask.Contains(p.collider->entity().layer()) &&
-            p.collider->isActiveAndEnabled()) {
-            return true;
+void PhysicsWorld::SortByLayer() {
+    if (sortedStructure_ == structureRevision_ && sortedLayerChanges_ == world_.layerChanges()) {
+        return;
+    }
+    for (std::vector<uint32_t>& list : proxiesOnLayer_) {
+        list.clear();
+    }
+    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+        const Collider* c = proxies_[i].collider;
+        const int layer = c != nullptr ? c->entity().layer() : -1;
+        if (layer >= 0 && layer < PhysicsSettings::LAYER_COUNT) {
+            proxiesOnLayer_[static_cast<size_t>(layer)].push_back(i);
+        }
+    }
+    sortedStructure_ = structureRevision_;
+    sortedLayerChanges_ = world_.layerChanges();
+}
+
+bool PhysicsWorld::AnyCastable(int layerMask) {
+    SortByLayer();
+    const uint32_t mask = static_cast<uint32_t>(layerMask);
+    for (int layer = 0; layer < PhysicsSettings::LAYER_COUNT; ++layer) {
+        if ((mask & LayerBit(layer)) == 0) {
+            continue;
+        }
+        for (uint32_t i : proxiesOnLayer_[static_cast<size_t>(layer)]) {
+            if (proxies_[i].collider->isActiveAndEnabled()) {
+                return true;
+            }
         }
     }
     return false;

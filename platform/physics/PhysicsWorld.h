@@ -30,6 +30,7 @@
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/RaycastHit.h"
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -139,7 +140,9 @@ private:
     void SyncForQuery(int layerMask);
     void ResolveBody(Proxy& proxy);
     // Whether an enabled collider on an active entity sits on one of the mask's layers.
-    bool AnyCastable(int layerMask) const;
+    bool AnyCastable(int layerMask);
+    // Brings proxiesOnLayer_ up to date with the colliders and their entities' layers.
+    void SortByLayer();
     bool Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
               RaycastHit& hit);
     template <class Visit> void VisitCells(const CellRange& range, Visit&& visit);
@@ -173,4 +176,9 @@ private:
     uint64_t syncedTransformChanges_ = ~0ull;
     // The layers whose colliders are placed for syncedTransformChanges_.
     uint32_t syncedLayers_ = 0;
+    // The proxies of the colliders on each layer (as their entities stand), so a query looks only
+    // at the layers it asks for; rebuilt when a collider comes or goes or any layer changes.
+    std::array<std::vector<uint32_t>, PhysicsSettings::LAYER_COUNT> proxiesOnLayer_;
+    uint64_t sortedStructure_ = 0;
+    uint64_t sortedLayerChanges_ = ~0ull;
 };
