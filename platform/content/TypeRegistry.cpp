@@ -16,44 +16,40 @@ std::string ReadableTypeName(std::type_index type) {
     return name;
 }
 
-const TypeInfo* FindByName(const std::vector<std::unique_ptr<TypeInfo>>& list, std::string_view name) {
-    for (const auto& info : list) {
-        if (info->name == name) {
-            return info.get();
-        }
-    }
-    return nullptr;
-}
-
-const TypeInfo* FindByType(const std::vector<std::unique_ptr<TypeInfo>>& list, std::type_index type) {
-    for (const auto& info : list) {
-        if (info->type == type) {
-            return info.get();
-        }
-    }
-    return nullptr;
-}
+} // namespace
 
 // Registration runs during static initialisation, once per type. A second registration of the
 // same C++ type reuses its entry; a name taken by another type is a programming error that
 // would make scene files ambiguous, so it is reported and the first type keeps the name.
-TypeInfo& Add(std::vector<std::unique_ptr<TypeInfo>>& list, std::string name, std::type_index type,
-              const char* kind) {
-    if (const TypeInfo* same = FindByType(list, type)) {
+TypeInfo& TypeRegistry::Add(TypeList& list, std::string name, std::type_index type, const char* kind) {
+    if (const TypeInfo* same = Find(list, type)) {
         return const_cast<TypeInfo&>(*same);
     }
-    if (!name.empty() && FindByName(list, name) != nullptr) {
+    if (!name.empty() && Find(list, std::string_view(name)) != nullptr) {
         Log::Error(std::string(kind) + " type name \"" + name +
                    "\" is registered twice; the second is ignored");
     }
-    auto info = std::make_unique<TypeInfo>();
-    info->name = std::move(name);
-    info->type = type;
-    list.push_back(std::move(info));
-    return *list.back();
+    auto owned = std::make_unique<TypeInfo>();
+    owned->name = std::move(name);
+    owned->type = type;
+    TypeInfo& info = *owned;
+    list.all.push_back(std::move(owned));
+    list.byType.emplace(type, &info);
+    if (!info.name.empty()) {
+        list.byName.emplace(std::string_view(info.name), &info);
+    }
+    return info;
 }
 
-} // namespace
+const TypeInfo* TypeRegistry::Find(const TypeList& list, std::type_index type) {
+    auto it = list.byType.find(type);
+    return it == list.byType.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::Find(const TypeList& list, std::string_view name) {
+    auto it = list.byName.find(name);
+    return it == list.byName.end() ? nullptr : it->second;
+}
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     for (const FieldInfo& f : fields) {
@@ -107,19 +103,19 @@ std::optional<std::type_index> TypeRegistry::AssetTypeOfJson(std::string_view re
 }
 
 const TypeInfo* TypeRegistry::FindComponent(std::string_view name) const {
-    return FindByName(components_, name);
+    return Find(components_, name);
 }
 const TypeInfo* TypeRegistry::FindComponent(std::type_index type) const {
-    return FindByType(components_, type);
+    return Find(components_, type);
 }
 const TypeInfo* TypeRegistry::FindDataAsset(std::string_view name) const {
-    return FindByName(dataAssets_, name);
+    return Find(dataAssets_, name);
 }
 const TypeInfo* TypeRegistry::FindDataAsset(std::type_index type) const {
-    return FindByType(dataAssets_, type);
+    return Find(dataAssets_, type);
 }
 const TypeInfo* TypeRegistry::FindRecord(std::type_index type) const {
-    return FindByType(records_, type);
+    return Find(records_, type);
 }
 
 const std::function<std::shared_ptr<const void>(class Content&, const std::string&, std::string&)>*
@@ -134,8 +130,8 @@ TypeRegistry::FindAssetLoader(std::type_index type) const {
 
 std::vector<const TypeInfo*> TypeRegistry::Components() const {
     std::vector<const TypeInfo*> out;
-    out.reserve(components_.size());
-    for (const auto& info : components_) {
+    out.reserve(components_.all.size());
+    for (const auto& info : components_.all) {
         out.push_back(info.get());
     }
     return out;

@@ -41,6 +41,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 class Entity;
@@ -225,9 +226,20 @@ public:
     std::string DescribeType(std::type_index type) const;
 
 private:
-    std::vector<std::unique_ptr<TypeInfo>> components_;
-    std::vector<std::unique_ptr<TypeInfo>> dataAssets_;
-    std::vector<std::unique_ptr<TypeInfo>> records_;
+    // One kind of registered type, in registration order, with indexes for the lookups that
+    // loading a level makes thousands of times.
+    struct TypeList {
+        std::vector<std::unique_ptr<TypeInfo>> all;
+        std::unordered_map<std::type_index, const TypeInfo*> byType;
+        std::unordered_map<std::string_view, const TypeInfo*> byName; // views of the names in `all`
+    };
+    static TypeInfo& Add(TypeList& list, std::string name, std::type_index type, const char* kind);
+    static const TypeInfo* Find(const TypeList& list, std::type_index type);
+    static const TypeInfo* Find(const TypeList& list, std::string_view name);
+
+    TypeList components_;
+    TypeList dataAssets_;
+    TypeList records_;
     std::vector<std::pair<std::type_index, std::function<std::shared_ptr<const void>(
                                                class Content&, const std::string&, std::string&)>>>
         assetLoaders_;
