@@ -24,33 +24,28 @@ bool GlDepthOfField::Init(std::string& error) {
     downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_depth"),
                            downsample_.Uniform("u_sceneSize"), downsample_.Uniform("u_tap"),
                            downsample_.Uniform("u_focus")};
-    blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_direction")};
+    blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
     glGenVertexArrays(1, &emptyArray_);
     return true;
 }
 
-bool GlDepthOfField::Begin(int width, int height) {
+bool GlDepthOfField::Begin(int width, int height, const OffscreenTarget* scene) {
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     const float k = std::max(1.0f, static_cast<float>(std::max(width, height)) / BLUR_LONG_SIDE);
     const int smallWidth = std::max(1, static_cast<int>(std::lround(width / k)));
     const int smallHeight = std::max(1, static_cast<int>(std::lround(height / k)));
-    if (!scene_.Resize(width, height) || !small_.Resize(smallWidth, smallHeight) ||
-        !across_.Resize(smallWidth, smallHeight)) {
+    const bool external = scene != nullptr && scene->depthTexture() != 0 && scene->width() == width &&
+                          scene->height() == height;
+    if ((!external && !ownScene_.Resize(width, height)) || !small_.Resize(smallWidth, smallHeight) ||
+        !blurred_.Resize(smallWidth, smallHeight)) {
         return false;
     }
     previousFramebuffer_ = previous;
-    scene_.Bind();
+    scene_ = external ? scene : &ownScene_;
+    scene_->Bind();
     return true;
-}
-
-void GlDepthOfField::Blur(const OffscreenTarget& source, OffscreenTarget& target, int dx, int dy) {
-    target.Bind();
-    glViewport(0, 0, target.width(), target.height());
-    glBindTexture(GL_TEXTURE_2D, source.colorTexture());
-    glUniform2i(blurUniforms_.direction, dx, dy);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 bool GlDepthOfField::Overlay(const Settings& settings, float distance, GLenum test) {
@@ -69,6 +64,7 @@ bool GlDepthOfField::Overlay(const Settings& settings, float distance, GLenum te
 
 int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewport) {
     int draws = 0;
+    const OffscreenTarget& scene = *scene_;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -85,48 +81,55 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
     glViewport(0, 0, small_.width(), small_.height());
     downsample_.Use();
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, scene_.depthTexture());
+    glBindTexture(GL_TEXTURE_2D, scene.depthTexture());
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, scene_.colorTexture());
+    glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
     glUniform1i(downsampleUniforms_.scene, 0);
     glUniform1i(downsampleUniforms_.depth, 1);
-    glUniform2f(downsampleUniforms_.sceneSize, static_cast<float>(scene_.width()),
-                static_cast<float>(scene_.height()));
+    glUniform2f(downsampleUniforms_.sceneSize, static_cast<float>(scene.width()),
+                static_cast<float>(scene.height()));
     // Taps a quarter of the block from its centre, each filtered over a 2 x 2 square.
-    glUniform2f(downsampleUniforms_.tap, 0.25f * scene_.width() / small_.width(),
-                0.25f * scene_.height() / small_.height());
+    glUniform2f(downsampleUniforms_.tap, 0.25f * scene.width() / small_.width(),
+                0.25f * scene.height() / small_.height());
     glUniform3fv(downsampleUniforms_.focus, 1, focus);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++draws;
 
+    blurred_.Bind();
     blur_.Use();
+    glBindTexture(GL_TEXTURE_2D, small_.colorTexture());
     glUniform1i(blurUniforms_.source, 0);
-    Blur(small_, across_, 1, 0);
-    Blur(across_, small_, 0, 1);
+    glUniform2f(blurUniforms_.texel, 1.0f / small_.width(), 1.0f / small_.height());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     draws += 2;
 
-    scene_.Bind();
-    glViewport(0, 0, scene_.width(), scene_.height());
+    scene.Bind();
+    glViewport(0, 0, scene.width(), scene.height());
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     overlay_.Use();
     glUniform1i(overlayUniforms_.blur, 0);
-    glBindTexture(GL_TEXTURE_2D, small_.colorTexture());
+    glBindTexture(GL_TEXTURE_2D, blurred_.colorTexture());
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, SKY_STENCIL, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     draws += Overlay(settings, focusDistance * SHARP_FAR, GL_LESS) ? 1 : 0;
     draws += Overlay(settings, focusDistance * SHARP_NEAR, GL_GREATER) ? 1 : 0;
+    glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDepthFunc(GL_LEQUAL);
 
-    // A straight copy into the viewport: no texture reads for a pixel that is only passed on.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
-    glBlitFramebuffer(0, 0, scene_.width(), scene_.height(), viewport.x, viewport.y,
-                      viewport.x + viewport.width, viewport.y + viewport.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+    if (&scene == &ownScene_) {
+        // A straight copy into the viewport: no texture reads for a pixel that is only passed on.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+        glBlitFramebuffer(0, 0, scene.width(), scene.height(), viewport.x, viewport.y,
+                          viewport.x + viewport.width, viewport.y + viewport.height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+    }
     return draws;
 }

@@ -252,8 +252,18 @@ GlRenderer::SurfaceProgram& GlRenderer::ProgramFor(const MeshDraw& draw) {
 }
 
 void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport) {
+    Draw(frame, viewport, nullptr);
+}
+
+void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& target) {
+    target.Bind();
+    Draw(frame, {0, 0, target.width(), target.height()}, &target);
+}
+
+void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target) {
     drawCalls_ = 0;
-    blurred_ = frame.hasCamera && frame.depthOfField && depthOfField_.Begin(viewport.width, viewport.height);
+    blurred_ = frame.hasCamera && frame.depthOfField &&
+               depthOfField_.Begin(viewport.width, viewport.height, target);
     const float aspect = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
     if (blurred_) {
         DrawScene(frame, {0, 0, viewport.width, viewport.height});
@@ -288,7 +298,9 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
     glScissor(rect.x, rect.y, rect.width, rect.height);
     glClearColor(frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -303,9 +315,14 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
         glEnable(GL_CULL_FACE);
         DrawSurfaces(frame, frame.opaque, true, static_cast<float>(rect.height));
         // The sky lies on the far plane: it shades only the pixels nothing stands in front of.
+        // Those are marked in the stencil (where there is one), for the depth of field to leave.
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, GlDepthOfField::SKY_STENCIL, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         DrawSky(frame);
+        glDisable(GL_STENCIL_TEST);
         glEnable(GL_CULL_FACE);
 
         glEnable(GL_BLEND);

@@ -21,6 +21,7 @@
 #include "app/GlShader.h"
 #include "app/GlTextureCache.h"
 #include "app/Letterbox.h"
+#include "app/OffscreenTarget.h"
 #include "app/RenderFrame.h"
 
 #include <array>
@@ -42,6 +43,9 @@ public:
     // Draws into `viewport` of the bound framebuffer (pixels, origin lower-left); only that
     // rectangle is touched, and that framebuffer is bound again afterwards.
     void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport);
+    // Draws the whole of `target` (which it binds), whose colour and depth textures the depth
+    // of field then works on directly: no copy of the picture.
+    void DrawInto(const RenderFrame& frame, const OffscreenTarget& target);
 
     // Meshes uploaded so far, for tests of the instancing.
     int meshesUploaded() const { return meshes_.size(); }
@@ -77,6 +81,7 @@ private:
     static constexpr int SURFACE_KINDS = 4;
     static constexpr int FILL_MODES = 5;
 
+    void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target);
     void DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect);
     void DrawSky(const RenderFrame& frame);
     // Draws a list of surfaces that lie in view. With `batch` the list is regrouped so equal

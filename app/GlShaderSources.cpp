@@ -315,27 +315,33 @@ void main() {
 const char* const DOF_BLUR_FRAGMENT = R"(
 precision highp float;
 uniform sampler2D u_source;
-uniform ivec2 u_direction;
+uniform vec2 u_texel;
+in vec2 v_ndc;
 layout(location = 0) out vec4 o_color;
-// Binomial weights; a tap counts as much as it is itself out of focus, so a sharp thing never
-// smears into the soft background around it.
-const float WEIGHTS[4] = float[4](20.0, 15.0, 6.0, 1.0);
+// Three filtered taps a side, a texel and a half apart, so each off-centre tap is the mean of
+// two texels: weights of 0.15, 0.15, 0.4, 0.15, 0.15 across five texels, the same down. A tap
+// counts as much as it is itself out of focus, so a sharp thing never smears into the soft
+// background around it.
+const float OFFSETS[3] = float[3](-1.5, 0.0, 1.5);
+const float WEIGHTS[3] = float[3](0.3, 0.4, 0.3);
 const float SHARP_WEIGHT = 0.05;
 void main() {
-    ivec2 size = textureSize(u_source, 0);
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    vec4 centre = texelFetch(u_source, p, 0);
-    float total = WEIGHTS[0] * (centre.a + SHARP_WEIGHT);
-    vec3 sum = centre.rgb * total;
-    for (int i = 1; i < 4; ++i) {
-        vec4 before = texelFetch(u_source, clamp(p - u_direction * i, ivec2(0), size - 1), 0);
-        vec4 after = texelFetch(u_source, clamp(p + u_direction * i, ivec2(0), size - 1), 0);
-        float wb = WEIGHTS[i] * (before.a + SHARP_WEIGHT);
-        float wa = WEIGHTS[i] * (after.a + SHARP_WEIGHT);
-        sum += before.rgb * wb + after.rgb * wa;
-        total += wb + wa;
+    vec2 uv = v_ndc * 0.5 + 0.5;
+    vec3 sum = vec3(0.0);
+    float total = 0.0;
+    float circle = 0.0;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            vec4 tap = texture(u_source, uv + vec2(OFFSETS[x], OFFSETS[y]) * u_texel);
+            float w = WEIGHTS[x] * WEIGHTS[y] * (tap.a + SHARP_WEIGHT);
+            sum += tap.rgb * w;
+            total += w;
+            if (x == 1 && y == 1) {
+                circle = tap.a;
+            }
+        }
     }
-    o_color = vec4(sum / total, centre.a);
+    o_color = vec4(sum / total, circle);
 }
 )";
 

@@ -13,8 +13,8 @@
 //   world);
 // - vignette: darkens the corners of the scene before the UI goes on top;
 // - depth of field: the scene's small copy with each texel's circle of confusion in alpha
-//   (downsample, built with DOF_CIRCLE_OF_CONFUSION as its header), a separable blur of it
-//   (run across, then down), and the overlay that lays it over the sharp scene as far as each
+//   (downsample, built with DOF_CIRCLE_OF_CONFUSION as its header), a blur of it in one pass,
+//   and the overlay that lays it over the sharp scene as far as each
 //   point is out of focus, at a depth that the depth test turns into a mask.
 // Every program writes colours premultiplied by alpha.
 

@@ -3,7 +3,8 @@
 // their own whatever the window is (screenshots, `dronerun shot`) and for the renderer's
 // passes that read back what an earlier pass drew (the depth of field). Colour is RGBA8,
 // filtered linearly when sampled and clamped at the edges; depth, when asked for, is a 24-bit
-// texture read with texelFetch. Read() copies the colour back as a top-row-first picture.
+// texture with 8 bits of stencil, its depth read with texelFetch. Read() copies the colour back
+// as a top-row-first picture.
 
 #include "app/Gl.h"
 #include "app/RgbaImage.h"
