@@ -110,7 +110,7 @@ BENCHMARK(BM_DrawGameMoment)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"moment", "size"})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Iterations(40);
+    ->UseRealTime();
 
 // The CPU half alone at the same moments: gathering the frame from the World.
 void BM_CollectGameMoment(benchmark::State& state) {
