@@ -305,10 +305,9 @@ std::filesystem::path DesktopApp::TakeScreenshot() {
                   << " off-screen framebuffer\n";
         return {};
     }
-    screenshotTarget_->Bind();
     // The picture is the game's: no pause overlay on it.
     Collect(false);
-    renderer_->Draw(frame_, {0, 0, width, height});
+    renderer_->DrawInto(frame_, *screenshotTarget_);
     RgbaImage image = screenshotTarget_->Read();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     std::filesystem::path path = ScreenshotPath::Next(std::time(nullptr));

@@ -6,8 +6,10 @@
 #include "platform/render/Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -52,14 +54,20 @@ void Fill(MeshInstanceData& out, const MeshDraw& draw) {
     out.uvTransform[3] = draw.textureScale.y;
 }
 
-// Draws that can share one instanced call.
-bool SameBatch(const MeshDraw& a, const MeshDraw& b) {
-    return a.mesh == b.mesh && a.shader == b.shader && a.texture == b.texture && a.mirrored == b.mirrored;
+// A sphere no wider than this on the screen is drawn with the coarse one: its facets are then
+// no larger than the full sphere's at twice the size.
+constexpr float COARSE_SPHERE_PIXELS = 48.0f;
+constexpr int COARSE_SPHERE_RINGS = 8;
+constexpr int COARSE_SPHERE_SEGMENTS = 12;
+
+// Draws that can share one instanced call, given the mesh each is drawn with.
+bool SameBatch(const Mesh* meshA, const MeshDraw& a, const Mesh* meshB, const MeshDraw& b) {
+    return meshA == meshB && a.shader == b.shader && a.texture == b.texture && a.mirrored == b.mirrored;
 }
 
-bool BatchOrder(const MeshDraw& a, const MeshDraw& b) {
-    if (a.mesh != b.mesh) {
-        return a.mesh.get() < b.mesh.get();
+bool BatchOrder(const Mesh* meshA, const MeshDraw& a, const Mesh* meshB, const MeshDraw& b) {
+    if (meshA != meshB) {
+        return meshA < meshB;
     }
     if (a.shader != b.shader) {
         return a.shader < b.shader;
@@ -70,9 +78,50 @@ bool BatchOrder(const MeshDraw& a, const MeshDraw& b) {
     return a.mirrored < b.mirrored;
 }
 
+// The largest stretch the placement gives the mesh's axes.
+float LargestScale(const Matrix4x4& m) {
+    float largest = 0.0f;
+    for (int column = 0; column < 3; ++column) {
+        float x = m(0, column), y = m(1, column), z = m(2, column);
+        largest = std::max(largest, std::sqrt(x * x + y * y + z * z));
+    }
+    return largest;
+}
+
+// Whether any of a mesh's bounding box lies inside the view volume (a box wholly beyond one
+// clip plane is out), and how far along the view its centre is.
+bool InView(const Matrix4x4& viewProjection, const MeshDraw& draw, float& distance) {
+    const Matrix4x4 m = viewProjection * draw.model;
+    const Vector3 lo = draw.mesh->boundsMin();
+    const Vector3 hi = draw.mesh->boundsMax();
+    auto clip = [&](Vector3 p, float out[4]) {
+        for (int row = 0; row < 4; ++row) {
+            out[row] = m(row, 0) * p.x + m(row, 1) * p.y + m(row, 2) * p.z + m(row, 3);
+        }
+    };
+    unsigned outside = 0x3f;
+    for (int corner = 0; corner < 8 && outside != 0; ++corner) {
+        Vector3 p{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z};
+        float c[4];
+        clip(p, c);
+        unsigned code = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                        (c[1] > c[3] ? 8u : 0u) | (c[2] < -c[3] ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
+        outside &= code;
+    }
+    if (outside != 0) {
+        return false;
+    }
+    float c[4];
+    clip((lo + hi) * 0.5f, c);
+    distance = c[3];
+    return true;
+}
+
 } // namespace
 
-GlRenderer::GlRenderer(GlyphAtlas& atlas) : atlas_(atlas) {}
+GlRenderer::GlRenderer(GlyphAtlas& atlas)
+    : atlas_(atlas), sphere_(Mesh::Primitive(MeshKind::Sphere)),
+      coarseSphere_(Mesh::Sphere(COARSE_SPHERE_RINGS, COARSE_SPHERE_SEGMENTS)) {}
 
 GlRenderer::~GlRenderer() {
     if (!initialised_) {
@@ -92,11 +141,45 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(std::string& error) {
     using namespace GlShaderSources;
-    if (!sky_.Build("sky", FULL_SCREEN_VERTEX, SKY_FRAGMENT, error) ||
+    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error) ||
         !vignette_.Build("vignette", FULL_SCREEN_VERTEX, VIGNETTE_FRAGMENT, error) ||
-        !surface_.Build("surface", SURFACE_VERTEX, SURFACE_FRAGMENT, error) ||
-        !free_.Build("free", FREE_VERTEX, FREE_FRAGMENT, error)) {
+        !depthOfField_.Init(error)) {
         return false;
+    }
+    for (int fog = 0; fog < 2; ++fog) {
+        for (int mode = 0; mode < FILL_MODES; ++mode) {
+            FreeProgram& p = free_[fog * FILL_MODES + mode];
+            const std::string header =
+                "#define MODE " + std::to_string(mode) + "\n#define FOG " + std::to_string(fog) + "\n";
+            if (!p.shader.Build("free", FREE_VERTEX, FREE_FRAGMENT, error, header)) {
+                return false;
+            }
+            p.viewProjection = p.shader.Uniform("u_viewProjection");
+            p.texture = p.shader.Uniform("u_texture");
+            p.atlas = p.shader.Uniform("u_atlas");
+            p.atlasSize = p.shader.Uniform("u_atlasSize");
+            p.eye = p.shader.Uniform("u_eye");
+            p.fogColor = p.shader.Uniform("u_fogColor");
+            p.fogDensity = p.shader.Uniform("u_fogDensity");
+        }
+    }
+    for (int kind = 0; kind < SURFACE_KINDS; ++kind) {
+        for (int textured = 0; textured < 2; ++textured) {
+            SurfaceProgram& p = surfaces_[kind * 2 + textured];
+            const std::string header = "#define SHADER_KIND " + std::to_string(kind) + "\n#define TEXTURED " +
+                                       std::to_string(textured) + "\n";
+            if (!p.shader.Build("surface", SURFACE_VERTEX, SURFACE_FRAGMENT, error, header)) {
+                return false;
+            }
+            p.viewProjection = p.shader.Uniform("u_viewProjection");
+            p.texture = p.shader.Uniform("u_texture");
+            p.eye = p.shader.Uniform("u_eye");
+            p.lightDirection = p.shader.Uniform("u_lightDirection");
+            p.lightColor = p.shader.Uniform("u_lightColor");
+            p.ambient = p.shader.Uniform("u_ambient");
+            p.fogColor = p.shader.Uniform("u_fogColor");
+            p.fogDensity = p.shader.Uniform("u_fogDensity");
+        }
     }
     skyInverse_ = sky_.Uniform("u_inverseViewProjection");
     skyEye_ = sky_.Uniform("u_eye");
@@ -105,20 +188,6 @@ bool GlRenderer::Init(std::string& error) {
     skyHasCamera_ = sky_.Uniform("u_hasCamera");
     vignetteIntensity_ = vignette_.Uniform("u_intensity");
     vignetteAspect_ = vignette_.Uniform("u_aspect");
-    surfaceUniforms_ = {surface_.Uniform("u_viewProjection"),
-                        surface_.Uniform("u_shader"),
-                        surface_.Uniform("u_hasTexture"),
-                        surface_.Uniform("u_texture"),
-                        surface_.Uniform("u_eye"),
-                        surface_.Uniform("u_lightDirection"),
-                        surface_.Uniform("u_lightColor"),
-                        surface_.Uniform("u_ambient"),
-                        surface_.Uniform("u_fogColor"),
-                        surface_.Uniform("u_fogDensity")};
-    freeUniforms_ = {
-        free_.Uniform("u_viewProjection"), free_.Uniform("u_texture"),   free_.Uniform("u_atlas"),
-        free_.Uniform("u_atlasSize"),      free_.Uniform("u_fog"),       free_.Uniform("u_eye"),
-        free_.Uniform("u_fogColor"),       free_.Uniform("u_fogDensity")};
 
     glGenVertexArrays(1, &emptyArray_);
     glGenBuffers(1, &instanceBuffer_);
@@ -133,9 +202,6 @@ bool GlRenderer::Init(std::string& error) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FreeVertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FreeVertex, r)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(FreeVertex, mode)));
     glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -181,54 +247,97 @@ void GlRenderer::BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint
     glBindSampler(0, sampler);
 }
 
+GlRenderer::SurfaceProgram& GlRenderer::ProgramFor(const MeshDraw& draw) {
+    return surfaces_[static_cast<int>(draw.shader) * 2 + (draw.texture ? 1 : 0)];
+}
+
 void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport) {
+    Draw(frame, viewport, nullptr);
+}
+
+void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& target) {
+    target.Bind();
+    Draw(frame, {0, 0, target.width(), target.height()}, &target);
+}
+
+void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target) {
     drawCalls_ = 0;
-    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
-    glClearColor(frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b, 1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-
-    DrawSky(frame);
-    if (frame.hasCamera) {
-        Matrix4x4 viewProjection = frame.projection * frame.view;
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        DrawSurfaces(frame, frame.opaque, true);
-
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        // Overlays lie exactly on the surface they belong to; pulled forward a little, they win
-        // the depth test against it.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -2.0f);
-        DrawSurfaces(frame, frame.overlays, true);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        DrawSurfaces(frame, frame.transparent, false);
-        glDisable(GL_CULL_FACE);
-        DrawFree(frame, frame.world, viewProjection, true);
-        glDisable(GL_DEPTH_TEST);
+    blurred_ = frame.hasCamera && frame.depthOfField &&
+               depthOfField_.Begin(viewport.width, viewport.height, target);
+    const float aspect = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
+    if (blurred_) {
+        DrawScene(frame, {0, 0, viewport.width, viewport.height});
+        GlDepthOfField::Settings settings;
+        settings.focusDistance = frame.focusDistance;
+        settings.nearClip = frame.nearClip;
+        settings.farClip = frame.farClip;
+        drawCalls_ += depthOfField_.Resolve(settings, viewport);
+    } else {
+        DrawScene(frame, viewport);
     }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     if (frame.vignette > 0.0f) {
-        DrawVignette(frame.vignette,
-                     frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f);
+        DrawVignette(frame.vignette, aspect);
     }
+    // The UI stays sharp: it goes on top of the finished picture.
     DrawFree(frame, frame.screen, Ortho(frame.screenSize), false);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+}
+
+void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) {
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+    glClearColor(frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    if (!frame.hasCamera) {
+        DrawSky(frame);
+    } else {
+        Matrix4x4 viewProjection = frame.projection * frame.view;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        DrawSurfaces(frame, frame.opaque, true, static_cast<float>(rect.height));
+        // The sky lies on the far plane: it shades only the pixels nothing stands in front of.
+        // Those are marked in the stencil (where there is one), for the depth of field to leave.
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, GlDepthOfField::SKY_STENCIL, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        DrawSky(frame);
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_CULL_FACE);
+
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // Overlays lie exactly on the surface they belong to; pulled forward a little, they win
+        // the depth test against it.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -2.0f);
+        DrawSurfaces(frame, frame.overlays, true, static_cast<float>(rect.height));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        DrawSurfaces(frame, frame.transparent, false, static_cast<float>(rect.height));
+        glDisable(GL_CULL_FACE);
+        DrawFree(frame, frame.world, viewProjection, true);
+        glDisable(GL_DEPTH_TEST);
+    }
 }
 
 void GlRenderer::DrawSky(const RenderFrame& frame) {
@@ -255,21 +364,60 @@ void GlRenderer::DrawVignette(float intensity, float aspect) {
     ++drawCalls_;
 }
 
-void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch) {
-    if (draws.empty()) {
+void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch,
+                              float viewportHeight) {
+    const Matrix4x4 viewProjection = frame.projection * frame.view;
+    // Pixels across per world unit at distance 1.
+    const float pixelsPerUnit = frame.projection(1, 1) * viewportHeight * 0.5f;
+    visible_.clear();
+    for (uint32_t i = 0; i < draws.size(); ++i) {
+        const MeshDraw& draw = draws[i];
+        float distance = 0.0f;
+        if (!InView(viewProjection, draw, distance)) {
+            continue;
+        }
+        const std::shared_ptr<const Mesh>* mesh = &draw.mesh;
+        if (draw.mesh == sphere_ && distance > 0.0f &&
+            LargestScale(draw.model) * pixelsPerUnit / distance < COARSE_SPHERE_PIXELS) {
+            mesh = &coarseSphere_;
+        }
+        visible_.push_back({i, distance, mesh});
+    }
+    if (visible_.empty()) {
         return;
     }
-    order_.resize(draws.size());
-    for (uint32_t i = 0; i < order_.size(); ++i) {
-        order_[i] = i;
+    auto same = [&](const Visible& a, const Visible& b) {
+        return SameBatch(a.mesh->get(), draws[a.draw], b.mesh->get(), draws[b.draw]);
+    };
+    if (batch) {
+        // Equal looks together, nearest first within each; then the groups nearest first. The
+        // index breaks ties, so the order (and with it every pixel) is the same on every run.
+        std::sort(visible_.begin(), visible_.end(), [&](const Visible& a, const Visible& b) {
+            if (!same(a, b)) {
+                return BatchOrder(a.mesh->get(), draws[a.draw], b.mesh->get(), draws[b.draw]);
+            }
+            return a.distance != b.distance ? a.distance < b.distance : a.draw < b.draw;
+        });
+    }
+    batches_.clear();
+    for (uint32_t i = 0; i < visible_.size(); ++i) {
+        if (batches_.empty() || !same(visible_[batches_.back().first], visible_[i])) {
+            batches_.push_back({i, 0, visible_[i].distance});
+        }
+        ++batches_.back().count;
     }
     if (batch) {
-        std::stable_sort(order_.begin(), order_.end(),
-                         [&](uint32_t a, uint32_t b) { return BatchOrder(draws[a], draws[b]); });
+        std::sort(batches_.begin(), batches_.end(), [&](const Batch& a, const Batch& b) {
+            return a.nearest != b.nearest ? a.nearest < b.nearest
+                                          : visible_[a.first].draw < visible_[b.first].draw;
+        });
     }
-    instances_.resize(draws.size());
-    for (size_t i = 0; i < order_.size(); ++i) {
-        Fill(instances_[i], draws[order_[i]]);
+    instances_.resize(visible_.size());
+    size_t next = 0;
+    for (const Batch& b : batches_) {
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+            Fill(instances_[next++], draws[visible_[i].draw]);
+        }
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     // Orphan the old store so the driver need not wait for last frame's draws.
@@ -278,35 +426,35 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstanceData)),
                     instances_.data());
 
-    surface_.Use();
-    Matrix4x4 viewProjection = frame.projection * frame.view;
-    glUniformMatrix4fv(surfaceUniforms_.viewProjection, 1, GL_FALSE, viewProjection.data());
-    SetVector(surfaceUniforms_.eye, frame.cameraPosition);
-    SetVector(surfaceUniforms_.lightDirection, LIGHT_DIRECTION);
-    glUniform3fv(surfaceUniforms_.lightColor, 1, LIGHT_COLOR);
-    glUniform3fv(surfaceUniforms_.ambient, 1, AMBIENT);
-    glUniform3f(surfaceUniforms_.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
-    glUniform1f(surfaceUniforms_.fogDensity, FOG_DENSITY);
-    glUniform1i(surfaceUniforms_.texture, 0);
-
+    const SurfaceProgram* current = nullptr;
     size_t start = 0;
-    while (start < order_.size()) {
-        const MeshDraw& first = draws[order_[start]];
-        size_t end = start + 1;
-        while (end < order_.size() && SameBatch(first, draws[order_[end]])) {
-            ++end;
+    for (const Batch& b : batches_) {
+        const Visible& v = visible_[b.first];
+        const MeshDraw& first = draws[v.draw];
+        SurfaceProgram& program = ProgramFor(first);
+        if (&program != current) {
+            current = &program;
+            program.shader.Use();
+            glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection.data());
+            SetVector(program.eye, frame.cameraPosition);
+            SetVector(program.lightDirection, LIGHT_DIRECTION);
+            glUniform3fv(program.lightColor, 1, LIGHT_COLOR);
+            glUniform3fv(program.ambient, 1, AMBIENT);
+            glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
+            glUniform1f(program.fogDensity, FOG_DENSITY);
+            glUniform1i(program.texture, 0);
         }
-        const GlMeshCache::Entry& entry = meshes_.Get(first.mesh);
+        const GlMeshCache::Entry& entry = meshes_.Get(*v.mesh);
         meshes_.Bind(entry, instanceBuffer_, start);
-        glUniform1i(surfaceUniforms_.shader, static_cast<int>(first.shader));
-        glUniform1i(surfaceUniforms_.hasTexture, first.texture ? 1 : 0);
-        BindTexture(first.texture, repeatSampler_);
+        if (first.texture) {
+            BindTexture(first.texture, repeatSampler_);
+        }
         // Mirrored placements turn the winding around.
         glFrontFace(first.mirrored ? GL_CCW : GL_CW);
         glDrawElementsInstanced(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(end - start));
+                                static_cast<GLsizei>(b.count));
         ++drawCalls_;
-        start = end;
+        start += b.count;
     }
     glFrontFace(GL_CCW);
 }
@@ -316,21 +464,23 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     if (layer.vertices.empty()) {
         return;
     }
-    // Runs in drawing order, neighbours with the same texture joined, their vertices packed
-    // in that order.
+    // Runs in drawing order, triangle by triangle: neighbours with the same texture and fill
+    // mode joined, their vertices packed in that order.
     freeVertices_.clear();
     runs_.clear();
     for (const FreeDraw& draw : layer.draws) {
-        if (draw.count == 0) {
-            continue;
+        for (uint32_t i = draw.first; i + 3 <= draw.first + draw.count; i += 3) {
+            const int mode = std::clamp(static_cast<int>(layer.vertices[i].mode + 0.5f), 0, FILL_MODES - 1);
+            if (runs_.empty() || runs_.back().draw->texture != draw.texture || runs_.back().mode != mode) {
+                runs_.push_back({&draw, mode, static_cast<uint32_t>(freeVertices_.size()), 0});
+            }
+            freeVertices_.insert(freeVertices_.end(), layer.vertices.begin() + i,
+                                 layer.vertices.begin() + i + 3);
+            runs_.back().count += 3;
         }
-        const Sprite* texture = draw.texture.get();
-        if (runs_.empty() || runs_.back().texture != texture) {
-            runs_.push_back({texture, &draw, static_cast<uint32_t>(freeVertices_.size()), 0});
-        }
-        freeVertices_.insert(freeVertices_.end(), layer.vertices.begin() + draw.first,
-                             layer.vertices.begin() + draw.first + draw.count);
-        runs_.back().count += draw.count;
+    }
+    if (runs_.empty()) {
+        return;
     }
     UploadAtlas();
 
@@ -341,21 +491,27 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(freeVertices_.size() * sizeof(FreeVertex)),
                     freeVertices_.data());
 
-    free_.Use();
-    glUniformMatrix4fv(freeUniforms_.viewProjection, 1, GL_FALSE, viewProjection.data());
-    glUniform1i(freeUniforms_.texture, 0);
-    glUniform1i(freeUniforms_.atlas, 1);
-    glUniform2f(freeUniforms_.atlasSize, static_cast<float>(atlas_.width()),
-                static_cast<float>(atlasHeight_));
-    glUniform1i(freeUniforms_.fog, fog ? 1 : 0);
-    SetVector(freeUniforms_.eye, frame.cameraPosition);
-    glUniform3f(freeUniforms_.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
-    glUniform1f(freeUniforms_.fogDensity, FOG_DENSITY);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glBindSampler(1, 0);
+    const FreeProgram* current = nullptr;
     for (const FreeRun& run : runs_) {
-        BindTexture(run.draw->texture, clampSampler_);
+        const FreeProgram& program = free_[(fog ? FILL_MODES : 0) + run.mode];
+        if (&program != current) {
+            current = &program;
+            program.shader.Use();
+            glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection.data());
+            glUniform1i(program.texture, 0);
+            glUniform1i(program.atlas, 1);
+            glUniform2f(program.atlasSize, static_cast<float>(atlas_.width()),
+                        static_cast<float>(atlasHeight_));
+            SetVector(program.eye, frame.cameraPosition);
+            glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
+            glUniform1f(program.fogDensity, FOG_DENSITY);
+        }
+        if (run.mode == static_cast<int>(FillMode::Sprite)) {
+            BindTexture(run.draw->texture, clampSampler_);
+        }
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
         ++drawCalls_;
     }

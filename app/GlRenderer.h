@@ -1,21 +1,30 @@
 #pragma once
-// Draws a RenderFrame with OpenGL into a rectangle of the framebuffer that is bound: the sky,
-// the opaque surfaces (instanced: one draw per mesh and look however many times it stands in
-// the scene), the overlays on them (cracks), the see-through surfaces and the free triangles of
-// the world back to front, the vignette, then the screen layer (the UI canvases) on top in its
-// own order. The look is low-poly and flat-lit: one directional light with ambient, distance
-// fog fading to the sky's horizon colour.
+// Draws a RenderFrame with OpenGL into a rectangle of the framebuffer that is bound: the opaque
+// surfaces (instanced: one draw per mesh and look however many times it stands in view,
+// nearest first so hidden pixels are rejected before they are shaded), the sky where nothing
+// stands, the overlays on the surfaces (cracks), the see-through surfaces and the free
+// triangles of the world back to front, the depth of field and the vignette, then the screen
+// layer (the UI canvases) on top, sharp, in its own order. The look is low-poly and flat-lit:
+// one directional light with ambient, distance fog fading to the sky's horizon colour.
+//
+// With depth of field the scene is drawn into GlDepthOfField's target and composited into
+// the rectangle; without it (switched off, no volume, no camera) it is drawn straight there.
+// Meshes wholly outside the view are not drawn, and spheres small on the screen are drawn with
+// fewer facets.
 //
 // Needs a current GL context from Init to destruction. Textures, meshes and the glyph atlas are
 // uploaded on first use and kept.
 
 #include "app/Gl.h"
+#include "app/GlDepthOfField.h"
 #include "app/GlMeshCache.h"
 #include "app/GlShader.h"
 #include "app/GlTextureCache.h"
 #include "app/Letterbox.h"
+#include "app/OffscreenTarget.h"
 #include "app/RenderFrame.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,42 +41,73 @@ public:
     bool Init(std::string& error);
 
     // Draws into `viewport` of the bound framebuffer (pixels, origin lower-left); only that
-    // rectangle is touched.
+    // rectangle is touched, and that framebuffer is bound again afterwards.
     void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport);
+    // Draws the whole of `target` (which it binds), whose colour and depth textures the depth
+    // of field then works on directly: no copy of the picture.
+    void DrawInto(const RenderFrame& frame, const OffscreenTarget& target);
 
     // Meshes uploaded so far, for tests of the instancing.
     int meshesUploaded() const { return meshes_.size(); }
     // Draw calls issued by the last Draw.
     int drawCalls() const { return drawCalls_; }
+    // Whether the last Draw blurred by depth of field.
+    bool blurred() const { return blurred_; }
 
 private:
-    struct SurfaceUniforms {
-        GLint viewProjection, shader, hasTexture, texture, eye, lightDirection, lightColor, ambient, fogColor,
-            fogDensity;
+    struct SurfaceProgram {
+        GlShader shader;
+        GLint viewProjection = -1, texture = -1, eye = -1, lightDirection = -1, lightColor = -1, ambient = -1,
+              fogColor = -1, fogDensity = -1;
     };
-    struct FreeUniforms {
-        GLint viewProjection, texture, atlas, atlasSize, fog, eye, fogColor, fogDensity;
+    struct FreeProgram {
+        GlShader shader;
+        GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, fogColor = -1,
+              fogDensity = -1;
+    };
+    // A surface to draw, after culling: where its instance data sits and how far it is.
+    struct Visible {
+        uint32_t draw;
+        float distance;
+        // The draw's own mesh, or a coarser one where it is small on the screen.
+        const std::shared_ptr<const Mesh>* mesh;
+    };
+    struct Batch {
+        uint32_t first;
+        uint32_t count;
+        float nearest;
     };
 
+    static constexpr int SURFACE_KINDS = 4;
+    static constexpr int FILL_MODES = 5;
+
+    void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target);
+    void DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect);
     void DrawSky(const RenderFrame& frame);
-    // Draws a list of surfaces; with `batch` the list is regrouped so equal meshes go together
-    // (only for lists whose order does not matter).
-    void DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch);
+    // Draws a list of surfaces that lie in view. With `batch` the list is regrouped so equal
+    // meshes go together, nearest group and nearest instance first (only for lists whose order
+    // does not matter); without, it keeps its order. Spheres small on the screen (of
+    // `viewportHeight` pixels) are drawn coarser.
+    void DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch,
+                      float viewportHeight);
     void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
                   bool fog);
     void DrawVignette(float intensity, float aspect);
     void UploadAtlas();
     void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
+    SurfaceProgram& ProgramFor(const MeshDraw& draw);
 
     GlyphAtlas& atlas_;
+    std::shared_ptr<const Mesh> sphere_;
+    std::shared_ptr<const Mesh> coarseSphere_;
     GlShader sky_;
-    GlShader surface_;
-    GlShader free_;
+    std::array<SurfaceProgram, SURFACE_KINDS * 2> surfaces_;
+    // By fill mode, without fog then with it.
+    std::array<FreeProgram, FILL_MODES * 2> free_;
     GlShader vignette_;
-    SurfaceUniforms surfaceUniforms_{};
-    FreeUniforms freeUniforms_{};
     GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1;
     GLint vignetteIntensity_ = -1, vignetteAspect_ = -1;
+    GlDepthOfField depthOfField_;
 
     GlMeshCache meshes_;
     GlTextureCache textures_;
@@ -82,14 +122,16 @@ private:
     GLuint repeatSampler_ = 0;
     GLuint clampSampler_ = 0;
     bool initialised_ = false;
+    bool blurred_ = false;
     int drawCalls_ = 0;
 
-    std::vector<uint32_t> order_;
+    std::vector<Visible> visible_;
+    std::vector<Batch> batches_;
     std::vector<MeshInstanceData> instances_;
     std::vector<FreeVertex> freeVertices_;
     struct FreeRun {
-        const Sprite* texture;
         const FreeDraw* draw;
+        int mode;
         uint32_t first;
         uint32_t count;
     };

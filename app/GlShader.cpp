@@ -23,11 +23,12 @@ std::string Log(GLuint object, bool program) {
     return text.data();
 }
 
-GLuint Compile(GLenum stage, std::string_view source, std::string& error) {
+GLuint Compile(GLenum stage, std::string_view header, std::string_view source, std::string& error) {
     GLuint shader = glCreateShader(stage);
-    const GLchar* parts[] = {PRELUDE.data(), source.data()};
-    const GLint lengths[] = {static_cast<GLint>(PRELUDE.size()), static_cast<GLint>(source.size())};
-    glShaderSource(shader, 2, parts, lengths);
+    const GLchar* parts[] = {PRELUDE.data(), header.empty() ? "" : header.data(), source.data()};
+    const GLint lengths[] = {static_cast<GLint>(PRELUDE.size()), static_cast<GLint>(header.size()),
+                             static_cast<GLint>(source.size())};
+    glShaderSource(shader, 3, parts, lengths);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -48,10 +49,10 @@ GlShader::~GlShader() {
 }
 
 bool GlShader::Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
-                     std::string& error) {
+                     std::string& error, std::string_view header) {
     std::string stageError;
-    GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, stageError);
-    GLuint fragment = vertex != 0 ? Compile(GL_FRAGMENT_SHADER, fragmentSource, stageError) : 0;
+    GLuint vertex = Compile(GL_VERTEX_SHADER, header, vertexSource, stageError);
+    GLuint fragment = vertex != 0 ? Compile(GL_FRAGMENT_SHADER, header, fragmentSource, stageError) : 0;
     if (vertex == 0 || fragment == 0) {
         if (vertex != 0) {
             glDeleteShader(vertex);

@@ -1,8 +1,8 @@
 #pragma once
 // One linked GLSL program. Sources are written in the GLSL ES 3.00 subset; Build puts the
-// prelude for the desktop (`#version 330 core`) in front of each. A compile or link fault is
-// returned with the program's name and the driver's log. Needs a current GL context for its
-// whole life.
+// prelude for the desktop (`#version 330 core`) in front of each, then `header` (`#define`
+// lines for variants of one source, or code shared by several). A compile or link fault is returned with the
+// program's name and the driver's log. Needs a current GL context for its whole life.
 
 #include "app/Gl.h"
 
@@ -17,7 +17,7 @@ public:
     GlShader& operator=(const GlShader&) = delete;
 
     bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
-               std::string& error);
+               std::string& error, std::string_view header = {});
 
     void Use() const { glUseProgram(program_); }
     // -1 for a uniform the program does not use (setting it does nothing).

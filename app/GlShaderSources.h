@@ -3,21 +3,35 @@
 // (GlShader adds the version line):
 // - sky: a full-screen triangle shading each pixel by the height of its view ray;
 // - surface: instanced meshes, flat-lit from the screen-space slope of the surface (every face
-//   shows as a flat facet whatever normals the mesh has), with texture, emission, procedural
-//   cracks, road paint and distance fog;
+//   shows as a flat facet whatever normals the mesh has), with distance fog. One source, built
+//   in variants by two defines (a software rasteriser runs both sides of a branch that varies
+//   across the screen, so no pixel should carry code it does not use): SHADER_KIND (0
+//   lit, 1 unlit, 2 procedural cracks, 3 road paint; the SurfaceShader numbers) and TEXTURED
+//   (0 or 1, the "_MainTex" texture);
 // - free: the triangles of sprites, glyphs, trails, particles and shadows, in the world or on
-//   the screen;
-// - vignette: darkens the corners of the scene before the UI goes on top.
+//   the screen, in variants by MODE (the FillMode numbers) and FOG (0 on the screen, 1 in the
+//   world);
+// - vignette: darkens the corners of the scene before the UI goes on top;
+// - depth of field: the scene's small copy with each texel's circle of confusion in alpha
+//   (downsample, built with DOF_CIRCLE_OF_CONFUSION as its header), a blur of it in one pass,
+//   and the overlay that lays it over the sharp scene as far as each
+//   point is out of focus, at a depth that the depth test turns into a mask.
 // Every program writes colours premultiplied by alpha.
 
 namespace GlShaderSources {
 
 extern const char* const FULL_SCREEN_VERTEX;
+extern const char* const SKY_VERTEX;
 extern const char* const SKY_FRAGMENT;
 extern const char* const VIGNETTE_FRAGMENT;
 extern const char* const SURFACE_VERTEX;
 extern const char* const SURFACE_FRAGMENT;
 extern const char* const FREE_VERTEX;
 extern const char* const FREE_FRAGMENT;
+extern const char* const DOF_CIRCLE_OF_CONFUSION;
+extern const char* const DOF_DOWNSAMPLE_FRAGMENT;
+extern const char* const DOF_BLUR_FRAGMENT;
+extern const char* const DOF_OVERLAY_VERTEX;
+extern const char* const DOF_OVERLAY_FRAGMENT;
 
 } // namespace GlShaderSources

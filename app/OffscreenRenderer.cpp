@@ -46,9 +46,8 @@ bool OffscreenRenderer::Draw(World& world, std::string& error) {
                 " off-screen framebuffer";
         return false;
     }
-    target_.Bind();
     collector_->Collect(world, frame_);
-    renderer_->Draw(frame_, {0, 0, width, height});
+    renderer_->DrawInto(frame_, target_);
     return true;
 }
 

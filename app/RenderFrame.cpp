@@ -32,6 +32,7 @@ void FreeLayer::Triangle(const Vector3 p[3], const Color c[3], FillMode mode) {
 void RenderFrame::Clear() {
     hasCamera = false;
     vignette = 0.0f;
+    depthOfField = false;
     opaque.clear();
     overlays.clear();
     transparent.clear();

@@ -103,6 +103,7 @@ struct RenderFrame {
     Vector3 cameraForward{0.0f, 0.0f, 1.0f};
     Vector3 cameraRight{1.0f, 0.0f, 0.0f};
     Vector3 cameraUp{0.0f, 1.0f, 0.0f};
+    float nearClip = 0.3f;
     float farClip = 1000.0f;
 
     // The sky fades from `skyHorizon` at eye level to `skyTop` straight up; fog fades to the
@@ -110,6 +111,10 @@ struct RenderFrame {
     Color skyTop;
     Color skyHorizon;
     float vignette = 0.0f;
+    // Blur by distance from the camera: sharp near `focusDistance` (world units along the view),
+    // softer the further from it.
+    bool depthOfField = false;
+    float focusDistance = 10.0f;
 
     std::vector<MeshDraw> opaque;
     // Drawn over the opaque surfaces they share (extra material slots), in collection order.

@@ -93,14 +93,17 @@ void SceneCollector::Collect(World& world, RenderFrame& frame) {
     canvases_.clear();
     casters_.clear();
     pending_.clear();
-    vignetteFound_ = false;
-    vignette_ = 0.0f;
+    volume_ = nullptr;
 
     for (Transform* root : world.roots()) {
         Visit(root->entity(), Matrix4x4::identity, frame);
     }
     SetUpCamera(frame);
-    frame.vignette = vignette_;
+    if (volume_ != nullptr) {
+        frame.vignette = volume_->vignette() ? std::clamp(volume_->vignetteIntensity(), 0.0f, 1.0f) : 0.0f;
+        frame.depthOfField = volume_->depthOfField() && frame.hasCamera;
+        frame.focusDistance = std::max(volume_->focusDistance(), frame.nearClip);
+    }
 
     roads_.clear();
     for (const RoadSource& source : roadSources_) {
@@ -306,9 +309,8 @@ void SceneCollector::CollectComponents(Entity& entity, const Matrix4x4& model, R
         } else if (auto* camera = dynamic_cast<Camera*>(component)) {
             cameras_.push_back(camera);
         } else if (auto* volume = dynamic_cast<PostProcessVolume*>(component)) {
-            if (!vignetteFound_) {
-                vignetteFound_ = true;
-                vignette_ = volume->vignette() ? std::clamp(volume->vignetteIntensity(), 0.0f, 1.0f) : 0.0f;
+            if (volume_ == nullptr) {
+                volume_ = volume;
             }
         }
     }
@@ -339,6 +341,7 @@ void SceneCollector::SetUpCamera(RenderFrame& frame) {
     frame.cameraForward = t.forward();
     frame.cameraRight = t.right();
     frame.cameraUp = t.up();
+    frame.nearClip = chosen->nearClipPlane();
     frame.farClip = chosen->farClipPlane();
 }
 

@@ -9,7 +9,8 @@
 // - sprites, 3D text labels, trails and particles as camera-sorted free triangles, and a soft
 //   blob shadow on the ground under each entity tagged "Player" (the craft);
 // - road surfaces from the road sources (the level's path as a ribbon);
-// - the vignette of the first active post-processing volume (depth of field is not drawn);
+// - the vignette and the depth of field of the first active post-processing volume (a focus
+//   distance nearer than the camera's near clip is taken as the near clip);
 // - every root canvas, its images and texts in tree order, on the screen layer.
 // Only what is active in the hierarchy and enabled is drawn. Entities under a root canvas
 // belong to the screen layer alone.
@@ -31,6 +32,7 @@ class Component;
 class Entity;
 class GlyphAtlas;
 class Graphic;
+class PostProcessVolume;
 class World;
 
 struct RoadSurface {
@@ -91,6 +93,5 @@ private:
     };
     std::vector<Pending> pending_;
     std::vector<Graphic*> graphics_;
-    float vignette_ = 0.0f;
-    bool vignetteFound_ = false;
+    const PostProcessVolume* volume_ = nullptr;
 };

@@ -21,19 +21,9 @@ int ShotRunner::FramesFor(double at, double dt) {
     return std::max(1, static_cast<int>(std::ceil(at / dt - 1e-6)));
 }
 
-int ShotRunner::Run(std::ostream& out, std::ostream& err) {
-    WorldOptions options = GameSession::OptionsFor(commandLine_);
-    if (!options.seed) {
-        options.seed = DEFAULT_SEED;
-    }
-    GameSession session(options);
-    if (!session.Start(err)) {
-        return 1;
-    }
-    // The moment is taken from a play as `sim` plays it: the first frame builds the level, then
-    // start is pressed through the UI and the chosen bot has the finger.
+void ShotRunner::PlayTo(GameSession& session, double at, double dt, BotKind botKind) {
     World& world = session.world();
-    const int frames = FramesFor(commandLine_.at.value_or(0.0), commandLine_.dt);
+    const int frames = FramesFor(at, dt);
     session.Step();
     Vector2 start;
     std::string startError;
@@ -41,13 +31,27 @@ int ShotRunner::Run(std::ostream& out, std::ostream& err) {
         world.Pointer().Down(start.x, start.y);
         world.Pointer().Up(start.x, start.y);
     }
-    std::unique_ptr<Bot> bot = Bot::Make(commandLine_.bot);
+    std::unique_ptr<Bot> bot = Bot::Make(botKind);
     for (int i = 1; i < frames; ++i) {
         if (bot) {
             bot->BeforeFrame(world);
         }
         session.Step();
     }
+}
+
+int ShotRunner::Run(std::ostream& out, std::ostream& err) {
+    WorldOptions options = GameSession::OptionsFor(commandLine_);
+    if (!options.seed) {
+        options.seed = DEFAULT_SEED;
+    }
+    // Rendering a picture must not touch the player's progress, nor depend on it.
+    options.savePath = ":memory:";
+    GameSession session(options);
+    if (!session.Start(err)) {
+        return 1;
+    }
+    PlayTo(session, commandLine_.at.value_or(0.0), commandLine_.dt, commandLine_.bot);
 
     OffscreenRenderer renderer;
     std::string error;

@@ -2,11 +2,14 @@
 // `dronerun shot`: plays the game headless with fixed frames up to the asked-for moment, then
 // renders that frame off-screen at the logical size (--size) and writes it as a PNG. The run is
 // seeded (with 1 unless the command line gives a seed), so the same command gives the same
-// picture every time on the same machine. --at 0 shows the first frame.
+// picture every time on the same machine. --at 0 shows the first frame. A shot keeps nothing:
+// it plays on a store in memory, so it neither reads nor changes the player's saved progress.
 
 #include "app/CommandLine.h"
 
 #include <iosfwd>
+
+class GameSession;
 
 class ShotRunner {
 public:
@@ -18,6 +21,11 @@ public:
 
     // The number of fixed frames played before the picture: enough to reach `at`, at least one.
     static int FramesFor(double at, double dt);
+
+    // Brings a started session to the moment `at` as `sim` plays it: the first frame builds the
+    // level, then start is pressed through the UI and `bot` has the finger for the frames left.
+    // Shared by the shot and the render benchmark, so both show the same moment.
+    static void PlayTo(GameSession& session, double at, double dt, BotKind bot);
 
 private:
     const CommandLine& commandLine_;

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 
 #include <vector>
@@ -25,7 +26,9 @@ void BatteryPanel::SetPanelStatus(bool status) {
         return;
     }
     Tweens::KillAll(&transform(), false);
-    Tweens::MoveX(transform(), status ? 150.0f : -150.0f, 0.5f).SetEase(Ease::OutQuart);
+    // 150 units of the layout, which the canvas scales to the screen.
+    const float x = (status ? 150.0f : -150.0f) * Canvas::ScaleFactorOf(transform());
+    Tweens::MoveX(transform(), x, 0.5f).SetEase(Ease::OutQuart);
     visibility = status;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/tween/Tweens.h"
 #include "platform/tween/UiTweens.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -112,7 +113,7 @@ void TutorialPanel::SetTextPos(Vector2 pos) {
     const Vector2 canvas = canvasSize();
     const Vector2 min{size.x / 2.0f, size.y / 2.0f + 200.0f};
     const Vector2 max{canvas.x - size.x / 2.0f, canvas.y - size.y / 2.0f};
-    textRect->SetPosition(Vector3(Inside(min, max, pos)));
+    textRect->SetPosition(Vector3(Inside(min, max, pos) * CanvasScale()));
 }
 
 Vector2 TutorialPanel::Inside(Vector2 min, Vector2 max, Vector2 check) {
@@ -147,13 +148,17 @@ bool TutorialPanel::ScreenPoint(const Transform& target, Vector2& out) const {
         return false;
     }
     const Vector3 s = cam->WorldToScreenPoint(target.position());
-    out = {s.x, s.y};
+    out = Vector2(s.x, s.y) / CanvasScale();
     return true;
 }
 
 Vector2 TutorialPanel::WorldXY(const RectTransform& rect) {
     const Vector3 p = rect.transform().position();
-    return {p.x, p.y};
+    return Vector2(p.x, p.y) / Canvas::ScaleFactorOf(rect.transform());
+}
+
+float TutorialPanel::CanvasScale() const {
+    return Canvas::ScaleFactorOf(transform());
 }
 
 Vector2 TutorialPanel::ViewportOffset(Vector2 offset) const {
@@ -173,7 +178,7 @@ void TutorialPanel::StartTutorialTap(Vector2 pos, Vector2 offset, const std::str
     Tweens::PunchScale(instruction->transform(), Vector3::one * 0.2f, 1.0f, 2, 1.0f)
         .SetLoops(-1, LoopType::Restart);
     // The offset nudges the hand off the point it taps (the text stays placed by the point).
-    const Vector2 at = pos + offset;
+    const Vector2 at = (pos + offset) * CanvasScale();
     Transform& handT = hand->transform();
     handT.SetPosition({at.x, at.y, 0.0f});
     hand->SetColor(HALF_WHITE);
@@ -192,20 +197,21 @@ void TutorialPanel::StartTutorialDrag(Vector2 pivot, DragDir dir, const std::str
     RectTransform& handRect = *HandRect();
     const Vector2 p = pivot - Vector2::Scale(canvasSize(), handRect.anchorCentre());
     handRect.SetAnchoredPosition(p);
-    const Vector2 screen = world().screenSize();
+    // The drag spans a share of the screen, in the canvas units the anchored position is in.
+    const Vector2 span = canvasSize();
     Vector2 e;
     switch (dir) {
     case DragDir::Up:
-        e = p + Vector2(0.0f, screen.y * dragPower);
+        e = p + Vector2(0.0f, span.y * dragPower);
         break;
     case DragDir::Right:
-        e = p + Vector2(screen.x * dragPower, 0.0f);
+        e = p + Vector2(span.x * dragPower, 0.0f);
         break;
     case DragDir::Down:
-        e = p - Vector2(0.0f, screen.y * dragPower);
+        e = p - Vector2(0.0f, span.y * dragPower);
         break;
     case DragDir::Left:
-        e = p - Vector2(screen.x * dragPower, 0.0f);
+        e = p - Vector2(span.x * dragPower, 0.0f);
         break;
     default:
         e = Vector2::zero;
@@ -264,7 +270,7 @@ void TutorialPanel::StartTutorialCircle(RectTransform* circleTransform, const st
     if (resetTextPos) {
         textRect->SetAnchoredPosition(defTextPos);
     }
-    const Vector2 centre = circleTransform != nullptr ? WorldXY(*circleTransform) : halfScreen;
+    const Vector2 centre = (circleTransform != nullptr ? WorldXY(*circleTransform) : halfScreen) * CanvasScale();
     handRect->SetPosition({centre.x, centre.y, 0.0f});
     hand->SetColor(Color::white);
     StopCircleAnim();

@@ -12,9 +12,10 @@
 //
 // Points come from scene objects (through the follow camera: a viewport point times the canvas
 // size, or a screen point), from UI rectangles (their world X and Y), from viewport fractions
-// (times the canvas size) or as canvas points. On the screen-space canvas of one unit per pixel
-// these all agree. The circle turns on unscaled time, so it keeps its speed while the game runs
-// slowed.
+// (times the canvas size) or as canvas points. All are worked out as canvas points, so they
+// agree at any screen size: screen points and world positions are divided by the canvas's scale
+// factor, and a point becomes a world position again only where one is set. The circle turns
+// on unscaled time, so it keeps its speed while the game runs slowed.
 
 #include "core/Ref.h"
 #include "core/Vector2.h"
@@ -124,11 +125,16 @@ private:
     RectTransform* HandRect() const;
     RectTransform* TextRect() const;
     Vector2 canvasSize() const { return halfScreen * 2.0f; }
-    // A point of a scene object seen by the follow camera: its viewport point times the canvas
-    // size, or its screen point; false (reported) without a camera.
+    // A point of a scene object seen by the follow camera, as a canvas point: its viewport point
+    // times the canvas size, or its screen point over the canvas scale; false (reported) without
+    // a camera.
     bool ViewportPoint(const Transform& target, Vector2& out) const;
     bool ScreenPoint(const Transform& target, Vector2& out) const;
+    // A UI element's world position as a canvas point.
     static Vector2 WorldXY(const RectTransform& rect);
+    // World units per canvas unit: positions are worked out as canvas points and turned into
+    // world positions only where one is set.
+    float CanvasScale() const;
     // An offset given as a viewport fraction (non-zero, both components inside (-1, 1)) in canvas
     // units; any other offset as it is.
     Vector2 ViewportOffset(Vector2 offset) const;

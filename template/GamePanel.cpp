@@ -10,6 +10,7 @@
 #include "platform/content/Content.h"
 #include "platform/content/Template.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -160,7 +161,8 @@ void GamePanel::SpawnMoney(int amount) {
             continue;
         }
         Transform& t = coin->transform();
-        const Vector2 scatter = InsideUnitCircle() * 150.0f;
+        // 150 units of the layout, which the canvas scales to the screen.
+        const Vector2 scatter = InsideUnitCircle() * (150.0f * Canvas::ScaleFactorOf(t));
         t.SetPosition(t.position() + Vector3(scatter.x, scatter.y, 0.0f));
         const float r = Random::Range(0.0f, 0.2f);
         Tweens::Scale(t, 1.0f, 0.5f).SetEase(Ease::OutBack).SetDelay(r);

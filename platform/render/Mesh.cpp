@@ -3,6 +3,7 @@
 #include "core/Mathf.h"
 #include "platform/content/Content.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -68,26 +69,6 @@ std::shared_ptr<const Mesh> MakeCube() {
         b.Quad(p0, p1, p2, p3);
     }
     return b.Make("Cube");
-}
-
-std::shared_ptr<const Mesh> MakeSphere() {
-    Builder b;
-    for (int r = 0; r <= SPHERE_RINGS; ++r) {
-        float theta = Mathf::PI * static_cast<float>(r) / SPHERE_RINGS;
-        for (int s = 0; s <= ROUND_SEGMENTS; ++s) {
-            float phi = 2.0f * Mathf::PI * static_cast<float>(s) / ROUND_SEGMENTS;
-            Vector3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
-            b.Vertex(n * 0.5f, n,
-                     {static_cast<float>(s) / ROUND_SEGMENTS, 1.0f - static_cast<float>(r) / SPHERE_RINGS});
-        }
-    }
-    const uint32_t row = ROUND_SEGMENTS + 1;
-    for (uint32_t r = 0; r < SPHERE_RINGS; ++r) {
-        for (uint32_t s = 0; s < ROUND_SEGMENTS; ++s) {
-            b.Quad(r * row + s, r * row + s + 1, (r + 1) * row + s + 1, (r + 1) * row + s);
-        }
-    }
-    return b.Make("Sphere");
 }
 
 std::shared_ptr<const Mesh> MakeCylinder() {
@@ -196,9 +177,32 @@ Mesh::Mesh(std::string name, std::vector<Vector3> positions, std::vector<Vector3
     }
 }
 
+std::shared_ptr<const Mesh> Mesh::Sphere(int rings, int segments) {
+    rings = std::max(rings, 2);
+    segments = std::max(segments, 3);
+    Builder b;
+    for (int r = 0; r <= rings; ++r) {
+        float theta = Mathf::PI * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s <= segments; ++s) {
+            float phi = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
+            Vector3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+            b.Vertex(n * 0.5f, n,
+                     {static_cast<float>(s) / static_cast<float>(segments),
+                      1.0f - static_cast<float>(r) / static_cast<float>(rings)});
+        }
+    }
+    const auto row = static_cast<uint32_t>(segments + 1);
+    for (uint32_t r = 0; r < static_cast<uint32_t>(rings); ++r) {
+        for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+            b.Quad(r * row + s, r * row + s + 1, (r + 1) * row + s + 1, (r + 1) * row + s);
+        }
+    }
+    return b.Make("Sphere");
+}
+
 std::shared_ptr<const Mesh> Mesh::Primitive(MeshKind kind) {
     static const std::shared_ptr<const Mesh> cube = MakeCube();
-    static const std::shared_ptr<const Mesh> sphere = MakeSphere();
+    static const std::shared_ptr<const Mesh> sphere = Sphere(SPHERE_RINGS, ROUND_SEGMENTS);
     static const std::shared_ptr<const Mesh> cylinder = MakeCylinder();
     static const std::shared_ptr<const Mesh> quad = MakeQuad();
     static const std::shared_ptr<const Mesh> plane = MakePlane();

@@ -34,7 +34,8 @@ struct GlRendererTest : testing::Test {
                   float groupAlpha = 1.0f) {
         Entity& canvas = world->CreateEntity("Canvas");
         canvas.AddComponent<RectTransform>();
-        canvas.AddComponent<Canvas>();
+        // Laid out for this screen: one canvas unit per pixel.
+        canvas.AddComponent<Canvas>().SetReferenceResolution(world->screenSize());
         Entity& group = world->CreateEntity("Group", &canvas);
         RectTransform& groupRect = group.AddComponent<RectTransform>();
         groupRect.SetAnchors(Vector2::zero, Vector2::one);

@@ -1,5 +1,7 @@
 #include "UiFixture.h"
+#include "platform/Log.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -163,16 +165,45 @@ TEST_F(UiLayoutTest, ResizingKeepsAnchoredPositionsBelow) {
     ExpectNear(corner.position().xy(), {540 + 600 - 10, 960 + 200 - 10}, "the rect moved with its pivot");
 }
 
-TEST_F(UiLayoutTest, CanvasFollowsTheScreenSize) {
+TEST_F(UiLayoutTest, CanvasScalesItsLayoutToFitTheScreenSize) {
     RectTransform& button = Element("restart", {{1, 1}, {1, 1}, {1, 1}, {100, 100}, {-20, -20}});
     RectTransform& bar = Element("bar", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 100}, {0, 0}});
-
-    world.SetScreenSize({720, 1280});
-    world.Step();
-    ExpectNear(button.position().xy(), {700, 1260}, "upper-right button");
-    ExpectNear(button.anchoredPosition(), {-20, -20}, "anchored position kept");
-    ExpectNear(bar.size(), {720, 100}, "stretched bar");
-    ExpectNear(canvasEntity->GetComponent<RectTransform>()->size(), {720, 1280}, "canvas size");
+    RectTransform& root = *canvasEntity->GetComponent<RectTransform>();
+    struct Case {
+        const char* what;
+        Vector2 screen;
+        float factor;
+        // The canvas's own size, in canvas units.
+        Vector2 canvas;
+    };
+    const Case cases[] = {
+        {"the phone's own screen, one unit per pixel", {1080, 1920}, 1.0f, {1080, 1920}},
+        {"a smaller screen of the same shape", {720, 1280}, 2.0f / 3.0f, {1080, 1920}},
+        {"a wider screen: the height fits, room at the sides", {1080, 1080}, 0.5625f, {1920, 1920}},
+        {"a taller screen: the width fits, room above and below", {540, 1920}, 0.5f, {1080, 3840}},
+        {"a tiny one", {270, 480}, 0.25f, {1080, 1920}},
+    };
+    for (const Case& c : cases) {
+        world.SetScreenSize(c.screen);
+        world.Step();
+        EXPECT_NEAR(canvas->scaleFactor(), c.factor, 1e-6f) << c.what;
+        ExpectNear(root.size(), c.canvas, c.what);
+        ExpectNear(button.anchoredPosition(), {-20, -20}, c.what);
+        ExpectNear(bar.size(), {c.canvas.x, 100}, c.what);
+        // World positions are screen points: the button's corner sits 20 units in from the
+        // screen's, scaled, and the canvas covers the screen exactly.
+        ExpectNear(button.position().xy(), c.screen - Vector2(20, 20) * c.factor, c.what);
+        Vector3 corners[4];
+        root.GetWorldCorners(corners);
+        ExpectNear(corners[0].xy(), Vector2::zero, c.what);
+        ExpectNear(corners[2].xy(), c.screen, c.what);
+        bar.GetWorldCorners(corners);
+        EXPECT_NEAR(corners[2].y - corners[0].y, 100 * c.factor, EPS) << c.what;
+        EXPECT_TRUE(button.ContainsScreenPoint(c.screen - Vector2(70, 70) * c.factor)) << c.what;
+        EXPECT_FALSE(button.ContainsScreenPoint(c.screen - Vector2(130, 70) * c.factor)) << c.what;
+        EXPECT_NEAR(Canvas::ScaleFactorOf(button.transform()), c.factor, 1e-6f) << c.what;
+    }
+    EXPECT_EQ(Canvas::ScaleFactorOf(world.CreateEntity("not UI").transform()), 1.0f);
 }
 
 TEST_F(UiLayoutTest, ZeroScaleOrEdgeOnRectsContainNoPoint) {
@@ -236,6 +267,35 @@ TEST_F(UiLayoutTest, SceneValuesOfAnElementNeverShownAreReadable) {
     rect.SetAnchoredPosition(rect.anchoredPosition() + Vector2(0, 1000));
     variant.SetActive(true);
     ExpectNear(rect.anchoredPosition(), {0, 850}, "after activation");
+}
+
+TEST_F(UiLayoutTest, ACanvasTakesItsReferenceResolutionFromSceneData) {
+    struct Case {
+        Json value;
+        Vector2 reference;
+        bool faulty;
+    };
+    const Case cases[] = {
+        {Json::array({720, 1280}), {720, 1280}, false},
+        {Json::array({0, 1280}), Canvas::DEFAULT_REFERENCE_RESOLUTION, true},
+        {Json::array({1080, -1}), Canvas::DEFAULT_REFERENCE_RESOLUTION, true},
+    };
+    for (const Case& c : cases) {
+        Entity& e = world.CreateEntity("Overlay");
+        e.SetActive(false);
+        e.AddComponent<RectTransform>();
+        Canvas& overlay = e.AddComponent<Canvas>();
+        FieldWriter data;
+        data.Write(overlay, "referenceResolution", c.value);
+        LogCapture log;
+        e.SetActive(true);
+        ExpectNear(overlay.referenceResolution(), c.reference, c.value.dump());
+        ExpectNear(overlay.size(), Vector2(1080, 1920) / std::min(1080 / c.reference.x, 1920 / c.reference.y),
+                   c.value.dump());
+        EXPECT_EQ(log.Contains("\"Overlay\": referenceResolution"), c.faulty) << c.value.dump();
+        world.Destroy(e);
+        world.Step();
+    }
 }
 
 } // namespace
