@@ -260,10 +260,11 @@ void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& targe
     Draw(frame, {0, 0, target.width(), target.height()}, &target);
 }
 
-void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target) {
+void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
+                      const OffscreenTarget* target) {
     drawCalls_ = 0;
-    blurred_ = frame.hasCamera && frame.depthOfField &&
-               depthOfField_.Begin(viewport.width, viewport.height, target);
+    blurred_ =
+        frame.hasCamera && frame.depthOfField && depthOfField_.Begin(viewport.width, viewport.height, target);
     const float aspect = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
     if (blurred_) {
         DrawScene(frame, {0, 0, viewport.width, viewport.height});
