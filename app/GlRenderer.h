@@ -7,10 +7,11 @@
 // layer (the UI canvases) on top, sharp, in its own order. The look is low-poly and flat-lit:
 // one directional light with ambient, distance fog fading to the sky's horizon colour.
 //
-// With depth of field the scene is drawn into GlDepthOfField's target and composited into
-// the rectangle; without it (switched off, no volume, no camera) it is drawn straight there.
-// Meshes wholly outside the view are not drawn, and spheres small on the screen are drawn with
-// fewer facets.
+// With depth of field the scene is drawn where GlDepthOfField can read its colour and depth:
+// into the caller's target itself with DrawInto, else into a target of the pass's own that is
+// then copied into the rectangle. Without it (switched off, no volume, no camera) the scene is
+// drawn straight into the rectangle. Meshes wholly outside the view are not drawn, and spheres
+// small on the screen are drawn with fewer facets.
 //
 // Needs a current GL context from Init to destruction. Textures, meshes and the glyph atlas are
 // uploaded on first use and kept.
