@@ -67,10 +67,12 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
                "or give --font FILE\n";
         return OpenResult::Failed;
     }
-    if (!atlas_.Load(font, error)) {
-        err << "dronerun: " << error << '\n';
-        return OpenResult::Failed;
-    }
+    // The font's glyphs are baked while the window and its GL context come up: the two are the
+    // slowest steps before the first frame and need nothing from each other. The atlas is
+    // touched by no one else until the join.
+    std::string atlasError;
+    bool atlasLoaded = false;
+    std::jthread baking([&] { atlasLoaded = atlas_.Load(font, atlasError); });
 
     // One finger: SDL must not also turn touches into mouse clicks we would have to drop, nor
     // mouse clicks into touches.
@@ -81,7 +83,13 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     windowOptions.size = options_.windowSize;
     windowOptions.fullscreen = options_.fullscreen;
     windowOptions.videoDriver = options_.videoDriver;
-    if (!window_.Open(windowOptions, error)) {
+    const bool windowOpen = window_.Open(windowOptions, error);
+    baking.join();
+    if (!atlasLoaded) {
+        err << "dronerun: " << atlasError << '\n';
+        return OpenResult::Failed;
+    }
+    if (!windowOpen) {
         reason = error;
         return OpenResult::NoDisplay;
     }

@@ -139,6 +139,31 @@ GlRenderer::~GlRenderer() {
     glDeleteSamplers(1, &clampSampler_);
 }
 
+template <size_t N>
+bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
+                               const char* fragment, const char* defineA, const char* defineB, int countB,
+                               std::string& error) {
+    for (size_t i = 0; i < N; ++i) {
+        const std::string header = std::string("#define ") + defineA + " " + std::to_string(i / countB) +
+                                   "\n#define " + defineB + " " + std::to_string(i % countB) + "\n";
+        Variant& v = variants[i];
+        if (!v.shader.Build(name, vertex, fragment, error, header)) {
+            return false;
+        }
+        v.viewProjection = v.shader.Uniform("u_viewProjection");
+        v.texture = v.shader.Uniform("u_texture");
+        v.atlas = v.shader.Uniform("u_atlas");
+        v.atlasSize = v.shader.Uniform("u_atlasSize");
+        v.eye = v.shader.Uniform("u_eye");
+        v.lightDirection = v.shader.Uniform("u_lightDirection");
+        v.lightColor = v.shader.Uniform("u_lightColor");
+        v.ambient = v.shader.Uniform("u_ambient");
+        v.fogColor = v.shader.Uniform("u_fogColor");
+        v.fogDensity = v.shader.Uniform("u_fogDensity");
+    }
+    return true;
+}
+
 bool GlRenderer::Init(std::string& error) {
     using namespace GlShaderSources;
     if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error) ||
@@ -146,40 +171,10 @@ bool GlRenderer::Init(std::string& error) {
         !depthOfField_.Init(error)) {
         return false;
     }
-    for (int fog = 0; fog < 2; ++fog) {
-        for (int mode = 0; mode < FILL_MODES; ++mode) {
-            FreeProgram& p = free_[fog * FILL_MODES + mode];
-            const std::string header =
-                "#define MODE " + std::to_string(mode) + "\n#define FOG " + std::to_string(fog) + "\n";
-            if (!p.shader.Build("free", FREE_VERTEX, FREE_FRAGMENT, error, header)) {
-                return false;
-            }
-            p.viewProjection = p.shader.Uniform("u_viewProjection");
-            p.texture = p.shader.Uniform("u_texture");
-            p.atlas = p.shader.Uniform("u_atlas");
-            p.atlasSize = p.shader.Uniform("u_atlasSize");
-            p.eye = p.shader.Uniform("u_eye");
-            p.fogColor = p.shader.Uniform("u_fogColor");
-            p.fogDensity = p.shader.Uniform("u_fogDensity");
-        }
-    }
-    for (int kind = 0; kind < SURFACE_KINDS; ++kind) {
-        for (int textured = 0; textured < 2; ++textured) {
-            SurfaceProgram& p = surfaces_[kind * 2 + textured];
-            const std::string header = "#define SHADER_KIND " + std::to_string(kind) + "\n#define TEXTURED " +
-                                       std::to_string(textured) + "\n";
-            if (!p.shader.Build("surface", SURFACE_VERTEX, SURFACE_FRAGMENT, error, header)) {
-                return false;
-            }
-            p.viewProjection = p.shader.Uniform("u_viewProjection");
-            p.texture = p.shader.Uniform("u_texture");
-            p.eye = p.shader.Uniform("u_eye");
-            p.lightDirection = p.shader.Uniform("u_lightDirection");
-            p.lightColor = p.shader.Uniform("u_lightColor");
-            p.ambient = p.shader.Uniform("u_ambient");
-            p.fogColor = p.shader.Uniform("u_fogColor");
-            p.fogDensity = p.shader.Uniform("u_fogDensity");
-        }
+    if (!BuildVariants(surfaces_, "surface", SURFACE_VERTEX, SURFACE_FRAGMENT, "SHADER_KIND", "TEXTURED", 2,
+                       error) ||
+        !BuildVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES, error)) {
+        return false;
     }
     skyInverse_ = sky_.Uniform("u_inverseViewProjection");
     skyEye_ = sky_.Uniform("u_eye");
@@ -247,7 +242,7 @@ void GlRenderer::BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint
     glBindSampler(0, sampler);
 }
 
-GlRenderer::SurfaceProgram& GlRenderer::ProgramFor(const MeshDraw& draw) {
+GlRenderer::Variant& GlRenderer::ProgramFor(const MeshDraw& draw) {
     return surfaces_[static_cast<int>(draw.shader) * 2 + (draw.texture ? 1 : 0)];
 }
 
@@ -260,10 +255,11 @@ void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& targe
     Draw(frame, {0, 0, target.width(), target.height()}, &target);
 }
 
-void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target) {
+void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
+                      const OffscreenTarget* target) {
     drawCalls_ = 0;
-    blurred_ = frame.hasCamera && frame.depthOfField &&
-               depthOfField_.Begin(viewport.width, viewport.height, target);
+    blurred_ =
+        frame.hasCamera && frame.depthOfField && depthOfField_.Begin(viewport.width, viewport.height, target);
     const float aspect = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
     if (blurred_) {
         DrawScene(frame, {0, 0, viewport.width, viewport.height});
@@ -426,12 +422,12 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstanceData)),
                     instances_.data());
 
-    const SurfaceProgram* current = nullptr;
+    const Variant* current = nullptr;
     size_t start = 0;
     for (const Batch& b : batches_) {
         const Visible& v = visible_[b.first];
         const MeshDraw& first = draws[v.draw];
-        SurfaceProgram& program = ProgramFor(first);
+        Variant& program = ProgramFor(first);
         if (&program != current) {
             current = &program;
             program.shader.Use();
@@ -494,9 +490,9 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glBindSampler(1, 0);
-    const FreeProgram* current = nullptr;
+    const Variant* current = nullptr;
     for (const FreeRun& run : runs_) {
-        const FreeProgram& program = free_[(fog ? FILL_MODES : 0) + run.mode];
+        const Variant& program = free_[(fog ? FILL_MODES : 0) + run.mode];
         if (&program != current) {
             current = &program;
             program.shader.Use();

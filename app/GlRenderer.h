@@ -7,10 +7,11 @@
 // layer (the UI canvases) on top, sharp, in its own order. The look is low-poly and flat-lit:
 // one directional light with ambient, distance fog fading to the sky's horizon colour.
 //
-// With depth of field the scene is drawn into GlDepthOfField's target and composited into
-// the rectangle; without it (switched off, no volume, no camera) it is drawn straight there.
-// Meshes wholly outside the view are not drawn, and spheres small on the screen are drawn with
-// fewer facets.
+// With depth of field the scene is drawn where GlDepthOfField can read its colour and depth:
+// into the caller's target itself with DrawInto, else into a target of the pass's own that is
+// then copied into the rectangle. Without it (switched off, no volume, no camera) the scene is
+// drawn straight into the rectangle. Meshes wholly outside the view are not drawn, and spheres
+// small on the screen are drawn with fewer facets.
 //
 // Needs a current GL context from Init to destruction. Textures, meshes and the glyph atlas are
 // uploaded on first use and kept.
@@ -55,15 +56,11 @@ public:
     bool blurred() const { return blurred_; }
 
 private:
-    struct SurfaceProgram {
+    // One variant of the surface or free program, with its uniforms (-1 for those it lacks).
+    struct Variant {
         GlShader shader;
-        GLint viewProjection = -1, texture = -1, eye = -1, lightDirection = -1, lightColor = -1, ambient = -1,
-              fogColor = -1, fogDensity = -1;
-    };
-    struct FreeProgram {
-        GlShader shader;
-        GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, fogColor = -1,
-              fogDensity = -1;
+        GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
+              lightColor = -1, ambient = -1, fogColor = -1, fogDensity = -1;
     };
     // A surface to draw, after culling: where its instance data sits and how far it is.
     struct Visible {
@@ -95,15 +92,20 @@ private:
     void DrawVignette(float intensity, float aspect);
     void UploadAtlas();
     void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
-    SurfaceProgram& ProgramFor(const MeshDraw& draw);
+    Variant& ProgramFor(const MeshDraw& draw);
+    // Builds `variants[a * countB + b]` for every pair of values of the two defines.
+    template <size_t N>
+    static bool BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
+                              const char* fragment, const char* defineA, const char* defineB, int countB,
+                              std::string& error);
 
     GlyphAtlas& atlas_;
     std::shared_ptr<const Mesh> sphere_;
     std::shared_ptr<const Mesh> coarseSphere_;
     GlShader sky_;
-    std::array<SurfaceProgram, SURFACE_KINDS * 2> surfaces_;
+    std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.
-    std::array<FreeProgram, FILL_MODES * 2> free_;
+    std::array<Variant, FILL_MODES * 2> free_;
     GlShader vignette_;
     GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1;
     GLint vignetteIntensity_ = -1, vignetteAspect_ = -1;

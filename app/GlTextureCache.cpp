@@ -2,7 +2,38 @@
 
 #include "platform/render/Sprite.h"
 
+#include <algorithm>
 #include <vector>
+
+namespace {
+
+// The next mipmap level of premultiplied RGBA pixels: each texel the mean of the 2 x 2 (or, on
+// an odd or single row or column, fewer) texels it covers, rounded.
+void HalveLevel(std::vector<uint8_t>& pixels, int& width, int& height) {
+    const int w = std::max(1, width / 2);
+    const int h = std::max(1, height / 2);
+    std::vector<uint8_t> next(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::min(2 * y, height - 1);
+        const int y1 = std::min(2 * y + 1, height - 1);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::min(2 * x, width - 1);
+            const int x1 = std::min(2 * x + 1, width - 1);
+            for (int c = 0; c < 4; ++c) {
+                auto at = [&](int px, int py) {
+                    return static_cast<unsigned>(pixels[(static_cast<size_t>(py) * width + px) * 4 + c]);
+                };
+                next[(static_cast<size_t>(y) * w + x) * 4 + c] =
+                    static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+            }
+        }
+    }
+    pixels = std::move(next);
+    width = w;
+    height = h;
+}
+
+} // namespace
 
 GlTextureCache::~GlTextureCache() {
     for (auto& [key, held] : textures_) {
@@ -33,8 +64,16 @@ GLuint GlTextureCache::Get(const std::shared_ptr<const Sprite>& sprite) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here: the driver's own mipmap generation draws with shaders a
+    // software rasteriser must first compile, the bulk of the wait before the first frame.
+    int level = 0;
+    int lw = w;
+    int lh = h;
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    while (lw > 1 || lh > 1) {
+        HalveLevel(pixels, lw, lh);
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
     textures_.emplace(sprite.get(), Held{sprite, texture});
     return texture;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 OffscreenRenderer::OffscreenRenderer() = default;
 
@@ -20,14 +21,21 @@ bool OffscreenRenderer::Open(const std::filesystem::path& fontFile, std::string&
                 "give --font FILE";
         return false;
     }
-    if (!atlas_.Load(font, error)) {
-        return false;
-    }
+    // The glyphs bake while the GL context comes up (see DesktopApp::Open).
+    std::string atlasError;
+    bool atlasLoaded = false;
+    std::jthread baking([&] { atlasLoaded = atlas_.Load(font, atlasError); });
     SdlWindow::Options options;
     options.hidden = true;
     options.size = Vector2(16.0f, 16.0f);
     options.videoDriver = "offscreen";
-    if (!window_.Open(options, error)) {
+    const bool windowOpen = window_.Open(options, error);
+    baking.join();
+    if (!atlasLoaded) {
+        error = atlasError;
+        return false;
+    }
+    if (!windowOpen) {
         error = "no off-screen OpenGL context: " + error;
         return false;
     }

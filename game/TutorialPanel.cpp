@@ -270,7 +270,8 @@ void TutorialPanel::StartTutorialCircle(RectTransform* circleTransform, const st
     if (resetTextPos) {
         textRect->SetAnchoredPosition(defTextPos);
     }
-    const Vector2 centre = (circleTransform != nullptr ? WorldXY(*circleTransform) : halfScreen) * CanvasScale();
+    const Vector2 centre =
+        (circleTransform != nullptr ? WorldXY(*circleTransform) : halfScreen) * CanvasScale();
     handRect->SetPosition({centre.x, centre.y, 0.0f});
     hand->SetColor(Color::white);
     StopCircleAnim();

@@ -8,6 +8,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/RectTransform.h"
 #include "template/CameraManager.h"
@@ -56,9 +57,9 @@ void InputManager::PlaceCursor(Vector2 viewport) {
         return;
     }
     const Vector2 screen = world().screenSize();
-    // The canvas is one unit per logical pixel, so without a UI hub the screen size stands in.
+    // Without a UI hub the canvas size is the screen's over the canvas's scale.
     UIManager* ui = UIManager::instance.Get();
-    const Vector2 canvas = ui != nullptr ? ui->canvasSize : screen;
+    const Vector2 canvas = ui != nullptr ? ui->canvasSize : screen / Canvas::ScaleFactorOf(c->transform());
     const Vector2 point = viewport + Vector2(rayOffset.x / screen.x, rayOffset.y / screen.y);
     c->SetAnchoredPosition(Vector2::Scale(canvas, point));
 }

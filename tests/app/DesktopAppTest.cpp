@@ -165,8 +165,9 @@ TEST_F(DesktopAppTest, F12WritesTheGameAtItsLogicalSizeIntoThePicturesFolder) {
     ASSERT_TRUE(RgbaImage::ReadPng(shot, image, error)) << error;
     EXPECT_EQ(image.width, 1080);
     EXPECT_EQ(image.height, 1920);
-    // No pause overlay in the picture: the sky above the scene is not darkened by the shade.
-    EXPECT_GT(image.ColorAt(image.width / 2, 200).b, 0.6f);
+    // No pause overlay in the picture: the sky above the scene, below the interface's top bar
+    // (70 units of the fixture's 480-unit layout), is not darkened by the shade.
+    EXPECT_GT(image.ColorAt(image.width / 2, 360).b, 0.6f);
     std::filesystem::remove_all(folder);
 }
 

@@ -10,9 +10,9 @@
 #include "app/SimRunner.h"
 #include "game/BatteryPanel.h"
 #include "game/TutorialPanel.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "template/GamePanel.h"
 #include "template/MainPanel.h"
 #include "template/UIManager.h"
@@ -43,7 +43,8 @@ std::unique_ptr<GameSession> StartedOn(Vector2 screen) {
 std::array<float, 4> ShareOfScreen(const RectTransform& rect, Vector2 screen) {
     Vector3 corners[4];
     rect.GetWorldCorners(corners);
-    return {corners[0].x / screen.x, corners[0].y / screen.y, corners[2].x / screen.x, corners[2].y / screen.y};
+    return {corners[0].x / screen.x, corners[0].y / screen.y, corners[2].x / screen.x,
+            corners[2].y / screen.y};
 }
 
 // Everything the start screen draws (its level text, money box, start button, settings),
@@ -52,7 +53,8 @@ std::map<std::string, const RectTransform*> StartScreenParts() {
     std::map<std::string, const RectTransform*> parts;
     MainPanel* panel = UIManager::instance->mainPanel.Get();
     for (Graphic* graphic : panel->entity().GetComponentsInChildren<Graphic>()) {
-        parts[graphic->transform().parent()->entity().name() + "/" + graphic->name()] = graphic->rectTransform();
+        parts[graphic->transform().parent()->entity().name() + "/" + graphic->name()] =
+            graphic->rectTransform();
     }
     return parts;
 }

@@ -120,6 +120,33 @@ TEST_F(GlRendererTest, EqualMeshesAreDrawnInstancedInOneCall) {
     EXPECT_GT(red, 5000);
 }
 
+TEST_F(GlRendererTest, OnlyWhatLiesInViewIsDrawn) {
+    AddCamera();
+    auto material = std::make_shared<Material>("box");
+    material->SetColor(Color::red);
+    Entity& box = world->CreateEntity("Box");
+    box.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    // The camera stands at (0, 3, -8) looking along +Z, tilted down a little.
+    struct Case {
+        const char* where;
+        Vector3 position;
+        bool drawn;
+    };
+    for (const Case& c :
+         {Case{"ahead", {0, 1, 5}, true}, Case{"behind", {0, 1, -20}, false},
+          Case{"beyond the far clip", {0, 1, 2000}, false}, Case{"far off to the side", {300, 1, 5}, false},
+          Case{"half across the left edge", {-4.25f, 1, 5}, true}}) {
+        box.transform().SetPosition(c.position);
+        RgbaImage image = Render();
+        int red = 0;
+        int outside = 0;
+        CountRed(image, {0, 0}, {270, 480}, red, outside);
+        // The sky, and the box when it is in view.
+        EXPECT_EQ(renderer.renderer().drawCalls(), c.drawn ? 2 : 1) << c.where;
+        EXPECT_EQ(red > 0, c.drawn) << c.where;
+    }
+}
+
 TEST_F(GlRendererTest, AMirroredPlacementStillShowsItsOutside) {
     AddCamera();
     Entity& box = world->CreateEntity("Box");

@@ -1,7 +1,8 @@
 // The renderer against pictures kept in the repository: a fixed moment of a small scene with a
 // piece of everything that is drawn (lit, cracked, textured, see-through and glowing meshes,
-// a blob shadow, a sprite, a 3D label, particles, a vignette and a UI canvas with an image,
-// texts and a faded group), rendered off-screen through `dronerun shot`'s own code. A broken
+// a blob shadow, a sprite, a 3D label, particles, a depth of field softening what lies beyond
+// the glass, a vignette and a UI canvas with an image, texts and a faded group), rendered
+// off-screen through `dronerun shot`'s own code. A broken
 // renderer changes the picture and fails here. Run with DRONERUN_UPDATE_REFERENCE=1 to write
 // new reference pictures after a deliberate change of the look (and look at them).
 

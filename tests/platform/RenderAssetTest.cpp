@@ -87,19 +87,21 @@ TEST_F(SpriteTest, DamagedImageDataIsFoundOnFirstUseAndReadsAsTransparent) {
 
 TEST(MeshTest, PrimitivesFaceOutwardAndHaveTheirUsualSizes) {
     struct Case {
-        MeshKind kind;
+        std::shared_ptr<const Mesh> mesh;
         Vector3 min;
         Vector3 max;
     };
     const Case cases[] = {
-        {MeshKind::Cube, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {MeshKind::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {MeshKind::Cylinder, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
-        {MeshKind::Quad, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}},
-        {MeshKind::Plane, {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}},
+        {Mesh::Primitive(MeshKind::Cube), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {Mesh::Primitive(MeshKind::Sphere), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        // The coarser sphere a front end draws far away is the same ball.
+        {Mesh::Sphere(8, 12), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {Mesh::Primitive(MeshKind::Cylinder), {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
+        {Mesh::Primitive(MeshKind::Quad), {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}},
+        {Mesh::Primitive(MeshKind::Plane), {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}},
     };
     for (const Case& c : cases) {
-        auto mesh = Mesh::Primitive(c.kind);
+        const auto& mesh = c.mesh;
         ASSERT_TRUE(mesh);
         const auto& p = mesh->positions();
         const auto& n = mesh->normals();
@@ -115,6 +117,8 @@ TEST(MeshTest, PrimitivesFaceOutwardAndHaveTheirUsualSizes) {
         }
     }
     EXPECT_EQ(Mesh::Primitive(MeshKind::Quad)->normals()[0], Vector3::back) << "a quad faces the camera";
+    EXPECT_EQ(Mesh::Primitive(MeshKind::Sphere)->triangleCount(), Mesh::Sphere(16, 24)->triangleCount());
+    EXPECT_LT(Mesh::Sphere(8, 12)->triangleCount(), Mesh::Primitive(MeshKind::Sphere)->triangleCount() / 3);
     EXPECT_EQ(Mesh::Primitive(MeshKind::File), nullptr);
 }
 
