@@ -43,11 +43,17 @@ World::World(WorldOptions options) : options_(std::move(options)), previousCurre
 }
 
 World::~World() {
-    // Entities go first, while the systems their OnDestroy may talk to still exist.
-    for (Transform* root : std::vector<Transform*>(roots_)) {
-        MarkEntityDestroyed(root->entity());
+    // Entities go first, while the systems their OnDestroy may talk to still exist; the scene
+    // before what outlives scenes, as when a scene is unloaded, so the scene's OnDestroy still
+    // finds the persistent managers (a coin in flight pays its unit).
+    for (bool persistent : {false, true}) {
+        for (Transform* root : std::vector<Transform*>(roots_)) {
+            if (root->entity().keepAcrossLoads_ == persistent) {
+                MarkEntityDestroyed(root->entity());
+            }
+        }
+        FlushDestroyed();
     }
-    FlushDestroyed();
     for (RoutineSlot& slot : routines_) {
         if (slot.handle) {
             slot.handle.destroy();

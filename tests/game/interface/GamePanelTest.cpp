@@ -2,6 +2,7 @@
 
 #include "InterfaceFixture.h"
 #include "game/CoinPiece.h"
+#include "platform/Log.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -76,6 +77,16 @@ TEST_F(Hud, SpawnMoneyRaisesTheSavedTotalByExactlyTheAmountOnceTheCoinsArrive) {
         Advance(0.3125f);
         EXPECT_EQ(text->text(), std::to_string(total));
     }
+}
+
+TEST_F(Hud, CoinsInFlightWhenTheGameShutsDownArePaidAndSaved) {
+    panel->SpawnMoney(3);
+    Advance(0.5f);
+    ASSERT_EQ(Coins().size(), 3u);
+    LogCapture log;
+    world.reset();
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    EXPECT_EQ(Saved("money"), 13) << "each coin pays its unit as it goes";
 }
 
 TEST_F(Hud, TwoAwardsInQuickSuccessionFlyIndependently) {
