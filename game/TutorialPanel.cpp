@@ -217,17 +217,7 @@ void TutorialPanel::StartTutorialDrag(Vector2 pivot, DragDir dir, const std::str
         e = Vector2::zero;
         break;
     }
-    hand->SetColor(HALF_WHITE);
-    Transform& handT = hand->transform();
-    handT.SetLocalScale(Vector3::one * 1.3f);
-    seq = Tweens::Sequence()
-              .Append(Tweens::ColorTo(*hand, Color::white, 0.5f))
-              .Join(Tweens::Scale(handT, 1.0f, 0.5f))
-              .Append(Tweens::AnchorPos(handRect, e, 1.0f))
-              .Append(Tweens::ColorTo(*hand, HALF_WHITE, 0.5f))
-              .Join(Tweens::Scale(handT, 1.3f, 0.5f))
-              .Append(Tweens::AnchorPos(handRect, p, 1.0f))
-              .SetLoops(-1, LoopType::Restart);
+    LoopDrag(handRect, p, e, HALF_WHITE, 1.0f);
 }
 
 void TutorialPanel::StartTutorialDrag(Vector2 first, Vector2 last, const std::string& tutS,
@@ -240,16 +230,21 @@ void TutorialPanel::StartTutorialDrag(Vector2 first, Vector2 last, const std::st
     const Vector2 p1 = first - anchorOffset;
     const Vector2 p2 = last - anchorOffset;
     handRect.SetAnchoredPosition(p1);
+    LoopDrag(handRect, p1, p2, CLEAR_WHITE, 0.1f);
+}
+
+void TutorialPanel::LoopDrag(RectTransform& handRect, Vector2 from, Vector2 to, Color released,
+                             float returnSeconds) {
     hand->SetColor(HALF_WHITE);
     Transform& handT = hand->transform();
     handT.SetLocalScale(Vector3::one * 1.3f);
     seq = Tweens::Sequence()
               .Append(Tweens::ColorTo(*hand, Color::white, 0.5f))
               .Join(Tweens::Scale(handT, 1.0f, 0.5f))
-              .Append(Tweens::AnchorPos(handRect, p2, 1.0f))
-              .Append(Tweens::ColorTo(*hand, CLEAR_WHITE, 0.5f))
+              .Append(Tweens::AnchorPos(handRect, to, 1.0f))
+              .Append(Tweens::ColorTo(*hand, released, 0.5f))
               .Join(Tweens::Scale(handT, 1.3f, 0.5f))
-              .Append(Tweens::AnchorPos(handRect, p1, 0.1f))
+              .Append(Tweens::AnchorPos(handRect, from, returnSeconds))
               .SetLoops(-1, LoopType::Restart);
 }
 

@@ -112,6 +112,9 @@ private:
     void StartTutorialDrag(Vector2 pivot, DragDir dir, const std::string& tutorialS, float dragPower,
                            bool resetTextPos);
 
+    // The drag loop: the hand presses (half white, large, to white and normal size), moves from
+    // `from` to `to` in 1 s, lets go (to `released`, large again) and goes back in `returnSeconds`.
+    void LoopDrag(RectTransform& handRect, Vector2 from, Vector2 to, Color released, float returnSeconds);
     // Switches the panel object back on when a one-shot tutorial's fade-out left it off.
     void EnsureActive();
     // What every tap and drag start does first; false when the panel lacks its hand or text.
