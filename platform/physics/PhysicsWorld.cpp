@@ -14,6 +14,18 @@
 
 namespace {
 
+// Puts `value` in a freed slot of `slots` if there is one, else at the end; returns its index.
+template <class T> uint32_t TakeSlot(std::vector<T>& slots, std::vector<uint32_t>& freeSlots, T value) {
+    if (freeSlots.empty()) {
+        slots.push_back(std::move(value));
+        return static_cast<uint32_t>(slots.size() - 1);
+    }
+    const uint32_t index = freeSlots.back();
+    freeSlots.pop_back();
+    slots[index] = std::move(value);
+    return index;
+}
+
 // The bit of `layer` in a layer mask; none for a layer outside the mask's range.
 uint32_t LayerBit(int layer) {
     return layer >= 0 && layer < PhysicsSettings::LAYER_COUNT ? 1u << layer : 0u;
@@ -168,15 +180,7 @@ void PhysicsWorld::Register(Collider& collider) {
     if (collider.physics_ != nullptr) {
         return;
     }
-    uint32_t index;
-    if (!freeProxies_.empty()) {
-        index = freeProxies_.back();
-        freeProxies_.pop_back();
-        proxies_[index] = Proxy{};
-    } else {
-        index = static_cast<uint32_t>(proxies_.size());
-        proxies_.emplace_back();
-    }
+    const uint32_t index = TakeSlot(proxies_, freeProxies_, Proxy{});
     Proxy& p = proxies_[index];
     p.collider = &collider;
     p.serial = nextSerial_++;
@@ -208,15 +212,7 @@ void PhysicsWorld::Register(Rigidbody& body) {
     if (body.physics_ != nullptr) {
         return;
     }
-    int32_t slot;
-    if (!freeBodies_.empty()) {
-        slot = freeBodies_.back();
-        freeBodies_.pop_back();
-        bodies_[static_cast<size_t>(slot)] = &body;
-    } else {
-        slot = static_cast<int32_t>(bodies_.size());
-        bodies_.push_back(&body);
-    }
+    const int32_t slot = static_cast<int32_t>(TakeSlot(bodies_, freeBodies_, &body));
     body.physics_ = this;
     body.slot_ = slot;
     body.simulating_ = false;
@@ -229,7 +225,7 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
         return;
     }
     bodies_[static_cast<size_t>(body.slot_)] = nullptr;
-    freeBodies_.push_back(body.slot_);
+    freeBodies_.push_back(static_cast<uint32_t>(body.slot_));
     body.physics_ = nullptr;
     body.slot_ = -1;
     auto it = bodyByEntity_.find(&body.entity());

@@ -161,7 +161,7 @@ private:
     uint32_t refreshCount_ = 0;
 
     std::vector<Rigidbody*> bodies_;
-    std::vector<int32_t> freeBodies_;
+    std::vector<uint32_t> freeBodies_;
     std::unordered_map<const Entity*, Rigidbody*> bodyByEntity_;
     uint64_t bodyRevision_ = 1;
 
