@@ -61,18 +61,15 @@ bool Material::HasProperty(std::string_view property) const {
 }
 
 Color Material::GetColor(std::string_view property) const {
-    const Color* c = properties_.FindColor(property);
-    return c != nullptr ? *c : Color::clear;
+    return properties_.GetColor(property);
 }
 
 float Material::GetFloat(std::string_view property) const {
-    const float* f = properties_.FindFloat(property);
-    return f != nullptr ? *f : 0.0f;
+    return properties_.GetFloat(property);
 }
 
 Vector2 Material::GetTextureOffset(std::string_view property) const {
-    const ShaderProperties::TextureEntry* t = properties_.FindTexture(property);
-    return t != nullptr ? t->offset : Vector2::zero;
+    return properties_.GetTextureOffset(property);
 }
 
 Vector2 Material::GetTextureScale(std::string_view property) const {

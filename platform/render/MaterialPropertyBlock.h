@@ -21,9 +21,11 @@ public:
     }
 
     // Values not overridden read as transparent black, 0 and a zero offset.
-    Color GetColor(std::string_view property) const;
-    float GetFloat(std::string_view property) const;
-    Vector2 GetTextureOffset(std::string_view property) const;
+    Color GetColor(std::string_view property) const { return properties_.GetColor(property); }
+    float GetFloat(std::string_view property) const { return properties_.GetFloat(property); }
+    Vector2 GetTextureOffset(std::string_view property) const {
+        return properties_.GetTextureOffset(property);
+    }
     bool HasColor(std::string_view property) const { return properties_.FindColor(property) != nullptr; }
     bool HasFloat(std::string_view property) const { return properties_.FindFloat(property) != nullptr; }
     bool HasTextureOffset(std::string_view property) const {

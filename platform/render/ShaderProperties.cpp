@@ -67,3 +67,18 @@ void ShaderProperties::Clear() {
     floats_.clear();
     textures_.clear();
 }
+
+Color ShaderProperties::GetColor(std::string_view name) const {
+    const Color* c = FindColor(name);
+    return c != nullptr ? *c : Color::clear;
+}
+
+float ShaderProperties::GetFloat(std::string_view name) const {
+    const float* f = FindFloat(name);
+    return f != nullptr ? *f : 0.0f;
+}
+
+Vector2 ShaderProperties::GetTextureOffset(std::string_view name) const {
+    const TextureEntry* t = FindTexture(name);
+    return t != nullptr ? t->offset : Vector2::zero;
+}

@@ -33,6 +33,10 @@ public:
     const Color* FindColor(std::string_view name) const;
     const float* FindFloat(std::string_view name) const;
     const TextureEntry* FindTexture(std::string_view name) const;
+    // The values, or what an unset property reads as: transparent black, 0, a zero offset.
+    Color GetColor(std::string_view name) const;
+    float GetFloat(std::string_view name) const;
+    Vector2 GetTextureOffset(std::string_view name) const;
 
     void SetColor(std::string_view name, Color value);
     void SetFloat(std::string_view name, float value);
