@@ -528,6 +528,27 @@ template <class Visit> void PhysicsWorld::VisitCells(const CellRange& range, Vis
     }
 }
 
+template <class Test> void PhysicsWorld::VisitBox(const Bounds& box, Test&& test) {
+    CellRange cells = grid_.RangeOf(box);
+    if (cells.count() <= MAX_CELLS_PER_QUERY) {
+        VisitCells(cells, [&](const GridEntry& e) { test(e.item); });
+        return;
+    }
+    for (uint32_t j = 0; j < proxies_.size(); ++j) {
+        test(j);
+    }
+}
+
+bool PhysicsWorld::TakeCandidate(uint32_t index, const LayerMask& mask) {
+    Proxy& p = proxies_[index];
+    if (p.mark == queryMark_) {
+        return false;
+    }
+    p.mark = queryMark_;
+    return p.collider != nullptr && p.placed && mask.Contains(p.collider->entity().layer()) &&
+           p.collider->isActiveAndEnabled();
+}
+
 void PhysicsWorld::FindOverlaps() {
     current_.clear();
     for (const Overlap& o : previous_) {
@@ -686,15 +707,10 @@ bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, float radius, float m
     uint32_t bestIndex = 0;
     CastResult bestResult;
     auto test = [&](uint32_t j) {
-        Proxy& p = proxies_[j];
-        if (p.mark == queryMark_) {
+        if (!TakeCandidate(j, mask)) {
             return;
         }
-        p.mark = queryMark_;
-        if (p.collider == nullptr || !p.placed || !mask.Contains(p.collider->entity().layer()) ||
-            !p.collider->isActiveAndEnabled()) {
-            return;
-        }
+        const Proxy& p = proxies_[j];
         float t0;
         float t1;
         if (!ClipToBounds(origin, direction, p.bounds.Expanded(radius), std::min(maxDistance, best), t0,
@@ -768,14 +784,7 @@ bool PhysicsWorld::Cast(Vector3 origin, Vector3 direction, float radius, float m
             Vector3 a = origin + direction * t0;
             Vector3 b = origin + direction * t1;
             Bounds sweep = Bounds{Vector3::Min(a, b), Vector3::Max(a, b)}.Expanded(radius);
-            CellRange cells = grid_.RangeOf(sweep);
-            if (cells.count() <= MAX_CELLS_PER_QUERY) {
-                VisitCells(cells, [&](const GridEntry& e) { test(e.item); });
-            } else {
-                for (uint32_t j = 0; j < proxies_.size(); ++j) {
-                    test(j);
-                }
-            }
+            VisitBox(sweep, test);
         }
     }
 
@@ -799,27 +808,16 @@ void PhysicsWorld::OverlapSphere(Vector3 center, float radius, int layerMask,
     ColliderShape sphere = ColliderShape::Sphere(center, radius);
     Bounds box = sphere.bounds();
     auto test = [&](uint32_t j) {
-        Proxy& p = proxies_[j];
-        if (p.mark == queryMark_) {
+        if (!TakeCandidate(j, mask)) {
             return;
         }
-        p.mark = queryMark_;
-        if (p.collider == nullptr || !p.placed || !mask.Contains(p.collider->entity().layer()) ||
-            !p.collider->isActiveAndEnabled() || !box.Intersects(p.bounds) ||
-            !ColliderShape::Overlap(sphere, p.shape)) {
-            return;
+        const Proxy& p = proxies_[j];
+        if (box.Intersects(p.bounds) && ColliderShape::Overlap(sphere, p.shape)) {
+            results.push_back(p.collider);
         }
-        results.push_back(p.collider);
     };
     for (size_t k = 0; k < oversized_.size(); ++k) {
         test(oversized_[k]);
     }
-    CellRange cells = grid_.RangeOf(box);
-    if (cells.count() <= MAX_CELLS_PER_QUERY) {
-        VisitCells(cells, [&](const GridEntry& e) { test(e.item); });
-    } else {
-        for (uint32_t j = 0; j < proxies_.size(); ++j) {
-            test(j);
-        }
-    }
+    VisitBox(box, test);
 }

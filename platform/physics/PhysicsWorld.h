@@ -37,6 +37,7 @@
 
 class Collider;
 class Entity;
+struct LayerMask;
 class Rigidbody;
 class World;
 
@@ -146,6 +147,11 @@ private:
     bool Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
               RaycastHit& hit);
     template <class Visit> void VisitCells(const CellRange& range, Visit&& visit);
+    // Tests (by proxy index) what the grid holds around `box`; everything when that is many cells.
+    template <class Test> void VisitBox(const Bounds& box, Test&& test);
+    // True the first time a query meets proxy `index` if it is a placed, switched-on collider on
+    // one of `mask`'s layers.
+    bool TakeCandidate(uint32_t index, const LayerMask& mask);
 
     World& world_;
     PhysicsSettings settings_;
