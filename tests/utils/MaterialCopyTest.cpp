@@ -1,3 +1,4 @@
+#include "ColorExpectations.h"
 #include "platform/Entity.h"
 #include "platform/World.h"
 #include "platform/render/Material.h"
@@ -10,13 +11,6 @@
 using TamberUtils::MaterialManagament::MaterialUtils;
 
 namespace {
-
-void ExpectColor(Color actual, Color expected, const std::string& what) {
-    EXPECT_FLOAT_EQ(actual.r, expected.r) << what;
-    EXPECT_FLOAT_EQ(actual.g, expected.g) << what;
-    EXPECT_FLOAT_EQ(actual.b, expected.b) << what;
-    EXPECT_FLOAT_EQ(actual.a, expected.a) << what;
-}
 
 struct MaterialScene : ::testing::Test {
     World world{Options()};

@@ -1,17 +1,12 @@
 #include "utils/MaterialUtils.h"
 
+#include "ColorExpectations.h"
+
 #include <gtest/gtest.h>
 
 using TamberUtils::MaterialManagament::MaterialUtils;
 
 namespace {
-
-void ExpectColor(Color actual, Color expected, const std::string& what) {
-    EXPECT_FLOAT_EQ(actual.r, expected.r) << what;
-    EXPECT_FLOAT_EQ(actual.g, expected.g) << what;
-    EXPECT_FLOAT_EQ(actual.b, expected.b) << what;
-    EXPECT_FLOAT_EQ(actual.a, expected.a) << what;
-}
 
 TEST(ColorCodes, CodesReadAsWholeBytesOver255) {
     struct Case {
