@@ -25,7 +25,7 @@ uint32_t U32(const uint8_t* p) {
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<int16_t> samples)
     : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate),
       frames_(channels > 0 ? static_cast<int>(samples.size()) / channels : 0), samples_(std::move(samples)) {
-    std::call_once(widened_, [] {});
+    std::call_once(widened_, [] {}); // already samples: samples() has nothing to do
 }
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, int bitsPerSample, int frames,

@@ -45,7 +45,7 @@ Sprite::Sprite(std::string name, int width, int height, std::vector<uint8_t> rgb
     : name_(std::move(name)), width_(width), height_(height),
       pixelsPerUnit_(pixelsPerUnit > 0.0f ? pixelsPerUnit : 100.0f), pixels_(std::move(rgba)) {
     pixels_.resize(static_cast<size_t>(std::max(0, width_)) * static_cast<size_t>(std::max(0, height_)) * 4);
-    std::call_once(decoded_, [] {});
+    std::call_once(decoded_, [] {}); // already decoded: pixels() has nothing to do
 }
 
 Sprite::Sprite(std::string name, std::filesystem::path file, int width, int height, std::vector<uint8_t> png)
