@@ -4,7 +4,6 @@
 #include "game/Door.h"
 #include "game/DoorContainer.h"
 #include "game/HitTarget.h"
-#include "game/LevelContainer.h"
 #include "game/Obstacle.h"
 #include "game/PlayerController.h"
 #include "game/RotateTween.h"
@@ -14,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/spline/SplinePath.h"
 #include "template/InputManager.h"
+#include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 
 #include <algorithm>
@@ -87,7 +87,7 @@ bool Overlaps(float aMin, float aMax, float bMin, float bMax) {
 
 PlayerController* Player() {
     LevelManager* manager = LevelManager::instance.Get();
-    return manager != nullptr ? manager->player.Get() : nullptr;
+    return PlayerController::Of(manager);
 }
 
 int TopLevel(const Ref<Transform>& parent) {

@@ -24,7 +24,7 @@ std::unique_ptr<Bot> Bot::Make(BotKind kind) {
 
 bool Bot::Running(World&) {
     TamberTemplate::LevelManager* manager = TamberTemplate::LevelManager::instance.Get();
-    PlayerController* player = manager != nullptr ? manager->player.Get() : nullptr;
+    PlayerController* player = PlayerController::Of(manager);
     return player != nullptr && player->canMove && !TamberTemplate::LevelManager::gameEnded;
 }
 

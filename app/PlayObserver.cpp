@@ -1,14 +1,14 @@
 #include "app/PlayObserver.h"
 
-#include "game/CoinPiece.h"
 #include "game/Door.h"
 #include "game/HitTarget.h"
-#include "game/LevelContainer.h"
 #include "platform/Entity.h"
 #include "platform/World.h"
 #include "platform/physics/Collider.h"
+#include "template/CoinPiece.h"
 #include "template/GameManager.h"
 #include "template/GamePanel.h"
+#include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 #include "template/UIManager.h"
 
@@ -29,7 +29,7 @@ int Money() {
 
 void PlayObserver::Attach() {
     levelManager_ = LevelManager::instance;
-    player_ = levelManager_ ? levelManager_->player : Ref<PlayerController>();
+    player_ = PlayerController::Of(levelManager_.Get());
     walls_.clear();
     outcome_.reset();
     ended_.reset();

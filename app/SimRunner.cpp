@@ -221,7 +221,7 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     summary.multiplier = observer.multiplier();
     summary.doorsPassed = observer.doorsPassed();
     summary.wallsBurst = observer.wallsBurst();
-    if (PlayerController* player = LevelManager::instance ? LevelManager::instance->player.Get() : nullptr) {
+    if (PlayerController* player = PlayerController::Of(LevelManager::instance.Get())) {
         summary.droneLevel = player->currentVehicle;
         summary.weaponLevel = player->currentWeapon;
     }

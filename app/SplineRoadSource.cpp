@@ -1,11 +1,11 @@
 #include "app/SplineRoadSource.h"
 
 #include "app/RoadRibbon.h"
-#include "game/LevelContainer.h"
 #include "game/PlayerController.h"
 #include "platform/Entity.h"
 #include "platform/World.h"
 #include "platform/render/WorldMatrix.h"
+#include "template/LevelContainer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,8 @@
 #include "app/SimRunner.h"
 #include "game/Bonus.h"
 #include "game/HitTarget.h"
-#include "game/LevelContainer.h"
 #include "game/ParticleManager.h"
 #include "game/PoolManager.h"
-#include "game/TutorialPanel.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -24,9 +22,11 @@
 #include "platform/ui/Text.h"
 #include "template/DataManager.h"
 #include "template/GameManager.h"
+#include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 #include "template/SoundManager.h"
 #include "template/TutorialBase.h"
+#include "template/TutorialPanel.h"
 #include "template/UIManager.h"
 
 #include <algorithm>

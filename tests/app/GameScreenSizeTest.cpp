@@ -8,13 +8,13 @@
 #include "DesktopFixture.h"
 #include "app/GameSession.h"
 #include "app/SimRunner.h"
-#include "game/BatteryPanel.h"
-#include "game/TutorialPanel.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
+#include "template/BatteryPanel.h"
 #include "template/GamePanel.h"
 #include "template/MainPanel.h"
+#include "template/TutorialPanel.h"
 #include "template/UIManager.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "app/SplineRoadSource.h"
 
 #include "DesktopFixture.h"
-#include "game/LevelContainer.h"
 #include "game/PlayerController.h"
 #include "platform/render/Mesh.h"
+#include "template/LevelContainer.h"
 
 #include <gtest/gtest.h>
 

@@ -183,9 +183,10 @@ TEST_F(XServerGameTest, StartButtonAndADragSteerTheCraft) {
     std::string error;
     ASSERT_TRUE(SimRunner::FindStartButton(world(), start, error)) << error;
     XDo("mousemove --window " + window_ + " " + At(start) + " click 1");
-    ASSERT_TRUE(RunUntil([&] { return Levels()->player->canMove; })) << "the start button started the run";
+    ASSERT_TRUE(RunUntil([&] { return PlayerController::Of(Levels())->canMove; }))
+        << "the start button started the run";
 
-    PlayerController& runner = *Levels()->player;
+    PlayerController& runner = *PlayerController::Of(Levels());
     EXPECT_EQ(runner.currentRoadX, 0.0f);
     XDo("mousemove --window " + window_ + " 200 700 mousedown 1");
     XDo("mousemove --window " + window_ + " 320 700");

@@ -1,7 +1,6 @@
 #include "AllocationCounter.h"
 #include "CraftFixture.h"
 #include "core/Mathf.h"
-#include "game/BatteryPanel.h"
 #include "game/HitTarget.h"
 #include "game/Obstacle.h"
 #include "platform/particles/ParticleSystem.h"
@@ -9,6 +8,7 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/TextLabel.h"
+#include "template/BatteryPanel.h"
 #include "template/CameraManager.h"
 #include "template/InputManager.h"
 

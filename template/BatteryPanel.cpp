@@ -1,4 +1,4 @@
-#include "game/BatteryPanel.h"
+#include "template/BatteryPanel.h"
 
 #include "core/HSBColor.h"
 #include "core/Mathf.h"

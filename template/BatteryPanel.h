@@ -11,7 +11,7 @@
 
 #include "core/Color.h"
 #include "core/Ref.h"
-#include "game/Panel.h"
+#include "template/Panel.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "game/Panel.h"
+#include "template/Panel.h"
 
 #include "core/Mathf.h"
 #include "platform/Entity.h"

@@ -19,9 +19,9 @@
 
 #include "core/Ref.h"
 #include "core/Vector2.h"
-#include "game/Panel.h"
 #include "platform/Routine.h"
 #include "platform/tween/Sequence.h"
+#include "template/Panel.h"
 
 #include <string>
 

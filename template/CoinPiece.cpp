@@ -1,4 +1,4 @@
-#include "game/CoinPiece.h"
+#include "template/CoinPiece.h"
 
 #include "platform/Entity.h"
 #include "platform/Log.h"

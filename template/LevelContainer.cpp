@@ -1,4 +1,4 @@
-#include "game/LevelContainer.h"
+#include "template/LevelContainer.h"
 
 void LevelContainer::Describe(TypeBuilder<LevelContainer>& t) {
     t.Field("splineC", &LevelContainer::splineC)
