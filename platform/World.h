@@ -159,6 +159,12 @@ public:
     // Grows whenever some entity's layer changes, so lists kept by layer can tell they still hold.
     uint64_t layerChanges() const { return layerChanges_; }
     void NoteLayerChange() { ++layerChanges_; }
+    // The transforms carrying colliders that moved since the last TakeMovedColliderCarriers.
+    const std::vector<Transform*>& movedColliderCarriers() const { return movedColliderCarriers_; }
+    void TakeMovedColliderCarriers() {
+        movedColliderCarriers_.clear();
+        ++colliderMoveRound_;
+    }
     RoutineHandle StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopRoutines(const Component& owner);
@@ -245,6 +251,10 @@ private:
     bool treeChanged_ = true;
     uint64_t transformChanges_ = 0;
     uint64_t layerChanges_ = 0;
+    // Transforms carrying colliders that moved since the physics last read the list, each once
+    // per round; the physics empties it and starts the next round.
+    std::vector<Transform*> movedColliderCarriers_;
+    uint64_t colliderMoveRound_ = 1;
     // Every created, not yet deleted component with the hook, in tree order, active or not:
     // rebuilt when the tree's shape or order changes or a hooked component is created, never
     // when something is merely switched on or off.

@@ -172,6 +172,9 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
             observer.Fill(world, line);
             trace.Write(line);
         }
+        if (frameListener_) {
+            frameListener_(frame);
+        }
         if (progress_ != nullptr && clock >= nextProgress - dt * 0.5) {
             ReportProgress(clock, frame);
             nextProgress += PROGRESS_SECONDS;

@@ -161,6 +161,11 @@ PhysicsWorld::~PhysicsWorld() {
     world_.content().SetLayerResolver(nullptr);
     for (Proxy& p : proxies_) {
         if (p.collider != nullptr) {
+            // The transforms stop queueing themselves for a physics that is gone.
+            for (Transform* t = &p.collider->transform(); t != nullptr; t = t->parent_) {
+                t->collidersInSubtree_ = 0;
+                t->firstCollider_ = -1;
+            }
             p.collider->physics_ = nullptr;
             p.collider->proxy_ = -1;
         }
@@ -186,6 +191,14 @@ void PhysicsWorld::Register(Collider& collider) {
     p.serial = nextSerial_++;
     collider.physics_ = this;
     collider.proxy_ = static_cast<int32_t>(index);
+    Transform& t = collider.transform();
+    p.nextOnEntity = t.firstCollider_;
+    t.firstCollider_ = static_cast<int32_t>(index);
+    for (Transform* a = &t; a != nullptr; a = a->parent_) {
+        ++a->collidersInSubtree_;
+    }
+    p.stale = false;
+    MarkStale(index);
     ++structureRevision_;
 }
 
@@ -195,6 +208,18 @@ void PhysicsWorld::Unregister(Collider& collider) {
     }
     uint32_t index = static_cast<uint32_t>(collider.proxy_);
     RemoveFromBroadPhase(index);
+    Transform& t = collider.transform();
+    for (int32_t* link = &t.firstCollider_; *link >= 0;
+         link = &proxies_[static_cast<size_t>(*link)].nextOnEntity) {
+        if (*link == static_cast<int32_t>(index)) {
+            *link = proxies_[index].nextOnEntity;
+            break;
+        }
+    }
+    for (Transform* a = &t; a != nullptr; a = a->parent_) {
+        --a->collidersInSubtree_;
+    }
+    ForgetIndex(index);
     proxies_[index] = Proxy{};
     freeProxies_.push_back(index);
     collider.physics_ = nullptr;
@@ -205,6 +230,29 @@ void PhysicsWorld::Unregister(Collider& collider) {
 void PhysicsWorld::ForgetContacts(Collider& collider) {
     if (collider.physics_ == this && collider.proxy_ >= 0) {
         proxies_[static_cast<size_t>(collider.proxy_)].serial = nextSerial_++;
+        MarkDirty(static_cast<uint32_t>(collider.proxy_));
+    }
+}
+
+void PhysicsWorld::ShapeChanged(Collider& collider) {
+    ++structureRevision_;
+    if (collider.physics_ == this && collider.proxy_ >= 0) {
+        MarkStale(static_cast<uint32_t>(collider.proxy_));
+    }
+}
+
+void PhysicsWorld::Touch(Collider& collider) {
+    if (collider.physics_ == this && collider.proxy_ >= 0) {
+        MarkDirty(static_cast<uint32_t>(collider.proxy_));
+    }
+}
+
+void PhysicsWorld::ForgetIndex(uint32_t index) {
+    if (proxies_[index].stale) {
+        std::erase(stale_, index);
+    }
+    if (proxies_[index].dirty) {
+        std::erase(dirty_, index);
     }
 }
 
@@ -273,6 +321,7 @@ void PhysicsWorld::Place(uint32_t index) {
         return;
     }
     p.moved = true;
+    MarkDirty(index);
     p.shape = c.WorldShape();
     p.bounds = p.shape.bounds();
     p.version = version;
@@ -308,29 +357,70 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
     }
 }
 
-void PhysicsWorld::SyncForQuery(int layerMask) {
-    if (world_.transformChanges() != syncedTransformChanges_ || structureRevision_ != syncedStructure_) {
-        syncedLayers_ = 0; // anything may have moved since the last placement
-        syncedTransformChanges_ = world_.transformChanges();
-        syncedStructure_ = structureRevision_;
+void PhysicsWorld::MarkStale(uint32_t index) {
+    Proxy& p = proxies_[index];
+    if (!p.stale) {
+        p.stale = true;
+        stale_.push_back(index);
     }
-    // Only the layers the query looks at need to be where their transforms are now.
-    const uint32_t missing = static_cast<uint32_t>(layerMask) & ~syncedLayers_;
-    if (missing == 0) {
+}
+
+void PhysicsWorld::MarkDirty(uint32_t index) {
+    Proxy& p = proxies_[index];
+    if (!p.dirty) {
+        p.dirty = true;
+        dirty_.push_back(index);
+    }
+}
+
+void PhysicsWorld::TakeMoves() {
+    const std::vector<Transform*>& moved = world_.movedColliderCarriers();
+    if (Object::DestroyedCount() != movesReadAt_) {
+        // A queued transform may have been deleted since: read none of them, and take every
+        // collider for moved (placing checks each one's version, so none moves that did not).
+        movesReadAt_ = Object::DestroyedCount();
+        for (uint32_t i = 0; i < proxies_.size(); ++i) {
+            if (proxies_[i].collider != nullptr) {
+                MarkStale(i);
+            }
+        }
+        world_.TakeMovedColliderCarriers();
         return;
     }
-    SortByLayer();
-    for (int layer = 0; layer < PhysicsSettings::LAYER_COUNT; ++layer) {
-        if ((missing & LayerBit(layer)) == 0) {
-            continue;
-        }
-        for (uint32_t i : proxiesOnLayer_[static_cast<size_t>(layer)]) {
-            if (proxies_[i].collider->IsAlive()) {
-                Place(i);
+    // Down each moved transform's subtree, only where colliders are.
+    for (Transform* top : moved) {
+        walk_.push_back(top);
+        while (!walk_.empty()) {
+            Transform* t = walk_.back();
+            walk_.pop_back();
+            for (int32_t i = t->firstCollider_; i >= 0; i = proxies_[static_cast<size_t>(i)].nextOnEntity) {
+                MarkStale(static_cast<uint32_t>(i));
+            }
+            for (Transform* child : t->children_) {
+                if (child->collidersInSubtree_ != 0) {
+                    walk_.push_back(child);
+                }
             }
         }
     }
-    syncedLayers_ |= missing;
+    world_.TakeMovedColliderCarriers();
+}
+
+void PhysicsWorld::SyncForQuery(int layerMask) {
+    TakeMoves();
+    // Only the layers the query looks at need to be where their transforms are now.
+    const LayerMask mask(layerMask);
+    size_t kept = 0;
+    for (uint32_t i : stale_) {
+        Proxy& p = proxies_[i];
+        if (p.collider->IsAlive() && mask.Contains(p.collider->entity().layer())) {
+            Place(i);
+            p.stale = false;
+        } else {
+            stale_[kept++] = i;
+        }
+    }
+    stale_.resize(kept);
 }
 
 void PhysicsWorld::ResolveBody(Proxy& p) {
@@ -434,34 +524,65 @@ void PhysicsWorld::RefreshColliders() {
     // The bounds only grow as colliders are placed; now and then they are gathered afresh so
     // casts are not clipped to where things used to be.
     bool gatherBounds = (++refreshCount_ & 1023u) == 0;
-    uint32_t unplacedLayers = 0;
     if (gatherBounds) {
         worldBounds_ = EMPTY_BOUNDS;
     }
-    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+    TakeMoves();
+    const bool everything = settingsChanged || gatherBounds || structureRevision_ != steppedStructure_ ||
+                            bodyRevision_ != steppedBodies_ || world_.layerChanges() != steppedLayers_ ||
+                            Object::DestroyedCount() != steppedDestroyed_;
+    steppedStructure_ = structureRevision_;
+    steppedBodies_ = bodyRevision_;
+    steppedLayers_ = world_.layerChanges();
+    steppedDestroyed_ = Object::DestroyedCount();
+
+    // What this step looks at, in slot order (as a walk over every collider would meet them):
+    // every collider, or those that moved, were switched, or changed in the previous step (their
+    // change is over now unless something happened again).
+    looked_.clear();
+    if (everything) {
+        for (uint32_t i = 0; i < proxies_.size(); ++i) {
+            if (proxies_[i].collider != nullptr) {
+                looked_.push_back(i);
+            }
+        }
+    } else {
+        looked_.insert(looked_.end(), dirty_.begin(), dirty_.end());
+        for (uint32_t i : stale_) {
+            if (!proxies_[i].dirty) {
+                looked_.push_back(i);
+            }
+        }
+        std::sort(looked_.begin(), looked_.end());
+    }
+    for (uint32_t i : dirty_) {
+        proxies_[i].dirty = false;
+    }
+    dirty_.clear();
+
+    for (uint32_t i : looked_) {
         Proxy& p = proxies_[i];
         Collider* c = p.collider;
-        if (c == nullptr) {
-            continue;
-        }
         const Entity& e = c->entity();
         if (!c->IsAlive()) {
             p.eligible = false;
             p.querier = false;
             p.changed = true;
+            MarkDirty(i);
             continue;
         }
         bool eligible = c->enabled() && e.activeInHierarchy();
         if (eligible) {
-            Place(i);
+            if (everything || p.stale) {
+                Place(i);
+                p.stale = false;
+            }
             if (gatherBounds) {
                 worldBounds_.Encapsulate(p.bounds);
             }
-        } else {
-            // Switched-off colliders (the craft's spare models) wait to be placed until they are
-            // back on, or until a query looks at their layer.
-            unplacedLayers |= LayerBit(e.layer());
         }
+        // Switched-off colliders (the craft's spare models) wait to be placed until they are
+        // back on, or until a query looks at their layer.
         bool changed = p.moved || settingsChanged || eligible != p.eligible || p.serial != p.steppedSerial;
         p.moved = false;
         p.eligible = eligible;
@@ -469,6 +590,9 @@ void PhysicsWorld::RefreshColliders() {
         p.querier = false;
         if (!eligible) {
             p.changed = changed;
+            if (changed) {
+                MarkDirty(i);
+            }
             continue;
         }
         int layer = e.layer();
@@ -480,6 +604,7 @@ void PhysicsWorld::RefreshColliders() {
         if (!changed) {
             continue;
         }
+        MarkDirty(i);
         p.layer = layer;
         p.isTrigger = trigger;
         p.meetMask = settings_.MeetMask(layer);
@@ -489,9 +614,7 @@ void PhysicsWorld::RefreshColliders() {
             queriers_.push_back(i);
         }
     }
-    syncedTransformChanges_ = world_.transformChanges();
-    syncedStructure_ = structureRevision_;
-    syncedLayers_ = ~unplacedLayers;
+    std::erase_if(stale_, [this](uint32_t i) { return !proxies_[i].stale; });
 }
 
 void PhysicsWorld::TestPair(uint32_t q, uint32_t j) {

@@ -8,7 +8,13 @@
 // every collider that changed since the previous step (moved, switched, re-layered, given or
 // robbed of a body) looks for partners in the cells it covers, while pairs of two unchanged
 // colliders keep the previous step's answer; pairs that overlap now and did not in the
-// previous step start contacts. A pair counts when both
+// previous step start contacts. A step looks only at the colliders something happened to: a
+// transform carrying colliders queues itself when it moves (see Transform), switching a collider
+// or its entity tells the physics, and anything it cannot follow one by one (a collider added or
+// removed, a shape, layer, body or settings change, an object destroyed) makes the step look at
+// every collider, as it also does every 1024 steps to gather the scene's bounds afresh. The
+// trigger switch is read when a collider is looked at, so it is set before the collider first
+// steps. A pair counts when both
 // colliders are enabled on active entities, their layers meet, at least one is a trigger, at
 // least one has a rigid body (on its entity or an ancestor) and the two do not share one.
 // New contacts are delivered ordered by the trigger's tree position, then the other's (when
@@ -39,6 +45,7 @@ class Collider;
 class Entity;
 struct LayerMask;
 class Rigidbody;
+class Transform;
 class World;
 
 class PhysicsWorld final : public WorldSystem {
@@ -73,7 +80,9 @@ public:
     void Register(Collider& collider);
     void Unregister(Collider& collider);
     void ForgetContacts(Collider& collider);
-    void ShapesChanged() { ++structureRevision_; }
+    // The collider was switched on or off, or its entity was: the next step looks at it.
+    void Touch(Collider& collider);
+    void ShapeChanged(Collider& collider);
     void Register(Rigidbody& body);
     void Unregister(Rigidbody& body);
 
@@ -110,6 +119,12 @@ private:
         uint32_t layerBit = 1;
         CellRange cells;
         ColliderShape shape;
+        // The next proxy of the same entity's colliders, or -1.
+        int32_t nextOnEntity = -1;
+        // Its transform may have moved since it was last placed.
+        bool stale = true;
+        // On the list of proxies the next step looks at.
+        bool dirty = false;
     };
     struct Overlap {
         uint64_t key;
@@ -135,6 +150,12 @@ private:
     void KeepLiveOverlaps();
 
     void Place(uint32_t index);
+    // Marks stale the colliders carried by the transforms that moved since the last call.
+    void TakeMoves();
+    void MarkStale(uint32_t index);
+    void MarkDirty(uint32_t index);
+    // The old list of a proxy index that was freed forgets it.
+    void ForgetIndex(uint32_t index);
     void Retag(uint32_t index, uint32_t tag);
     void RemoveFromBroadPhase(uint32_t index);
     // Places the colliders on the layers of `layerMask` that moved since they were last placed.
@@ -178,10 +199,20 @@ private:
     uint64_t settingsRevision_ = 1;
     uint64_t steppedSettings_ = 0;
     uint64_t structureRevision_ = 1;
-    uint64_t syncedStructure_ = 0;
-    uint64_t syncedTransformChanges_ = ~0ull;
-    // The layers whose colliders are placed for syncedTransformChanges_.
-    uint32_t syncedLayers_ = 0;
+    // Proxies whose transforms may have moved since they were placed (the switched-off ones wait
+    // here until they are back on or a cast looks at their layer), and proxies the next step
+    // looks at besides those; each at most once, by its flag.
+    std::vector<uint32_t> stale_;
+    std::vector<uint32_t> dirty_;
+    std::vector<uint32_t> looked_;
+    std::vector<Transform*> walk_;
+    uint64_t steppedStructure_ = 0;
+    uint64_t steppedBodies_ = 0;
+    uint64_t steppedLayers_ = ~0ull;
+    uint64_t steppedDestroyed_ = ~0ull;
+    // Object::DestroyedCount() when the moved transforms were last read: while it stands, none of
+    // the queued transforms can have been deleted.
+    uint64_t movesReadAt_ = ~0ull;
     // The proxies of the colliders on each layer (as their entities stand), so a query looks only
     // at the layers it asks for; rebuilt when a collider comes or goes or any layer changes.
     std::array<std::vector<uint32_t>, PhysicsSettings::LAYER_COUNT> proxiesOnLayer_;

@@ -93,6 +93,9 @@ void TweenManager::Free(uint32_t index) {
     if (!r.used) {
         return;
     }
+    if (r.asleep) {
+        --sleeping_;
+    }
     if (r.isSequence) {
         for (const SequenceStep& step : r.steps) {
             if (step.child != TweenRecord::NO_CHILD) {
@@ -176,6 +179,9 @@ void TweenManager::Complete(TweenId id, bool withCallbacks) {
 
 void TweenManager::Finish(uint32_t index, bool withCallbacks) {
     TweenRecord& r = At(index);
+    if (r.asleep) {
+        Wake(index);
+    }
     if (!Alive(r)) {
         Free(index);
         return;
@@ -325,6 +331,18 @@ void TweenManager::AddInterval(TweenId sequence, float seconds) {
 // The tween phase
 
 void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTime) {
+    const bool viewing = distant_.Look();
+    if (!viewing) {
+        WakeAll();
+    } else if (sleeping_ > 0) {
+        distant_.WakeNear([this](uint32_t index, uint32_t generation) {
+            TweenRecord& r = At(index);
+            if (r.used && r.generation == generation && r.asleep) {
+                Wake(index);
+            }
+        });
+    }
+    const uint32_t phase = phase_++;
     // Only the records present when the phase began are stepped: a tween created by a callback
     // is appended behind them and first moves in the next frame.
     const size_t count = active_.size();
@@ -334,9 +352,106 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
         if (r == nullptr) {
             continue;
         }
+        if (r->asleep) {
+            // Killed where its step would have found what it drives destroyed.
+            if (!Alive(*r)) {
+                Free(slot.index);
+            }
+            continue;
+        }
+        if (viewing && (phase + slot.index) % SLEEP_CHECK_FRAMES == 0 && TrySleep(slot.index)) {
+            continue;
+        }
         Step(slot.index, r->unscaled ? unscaledDeltaTime : deltaTime);
     }
+    if (sleeping_ > 0) {
+        distant_.LogFrame(deltaTime, unscaledDeltaTime);
+        if (distant_.full()) {
+            for (Slot slot : active_) {
+                TweenRecord* r = Record(slot);
+                if (r != nullptr && r->asleep) {
+                    r->elapsed = distant_.CatchUp(r->elapsed, r->sleptAt, r->unscaled);
+                    r->sleptAt = 0;
+                }
+            }
+            distant_.Restart();
+        }
+    } else {
+        distant_.Restart();
+        distant_.Clear();
+    }
     Sweep();
+}
+
+void TweenManager::SetViewer(const Camera* camera) {
+    WakeAll();
+    distant_.SetViewer(camera);
+}
+
+bool TweenManager::Sleepable(const TweenRecord& r, const Transform*& driven, float& reach) {
+    auto quiet = [](const TweenRecord& t) {
+        return !t.onUpdate && !t.onComplete && t.busy == 0 && !t.killRequested && t.completeRequested == 0;
+    };
+    if (r.loops >= 0 || r.loopType == LoopType::Incremental || !r.started || !quiet(r)) {
+        return false;
+    }
+    if (!r.isSequence) {
+        driven = r.DrivesTransform() ? r.transform : nullptr;
+        reach = driven != nullptr ? r.Reach() : 0.0f;
+        return driven != nullptr;
+    }
+    driven = nullptr;
+    reach = 0.0f;
+    for (const SequenceStep& step : r.steps) {
+        if (step.child == TweenRecord::NO_CHILD) {
+            return false;
+        }
+        const TweenRecord& child = At(step.child);
+        if (!child.started || !quiet(child) || !child.DrivesTransform() ||
+            (driven != nullptr && child.transform != driven)) {
+            return false;
+        }
+        driven = child.transform;
+        reach += child.Reach();
+    }
+    return driven != nullptr;
+}
+
+bool TweenManager::TrySleep(uint32_t index) {
+    TweenRecord& r = At(index);
+    const Transform* driven = nullptr;
+    float reach = 0.0f;
+    if (!Sleepable(r, driven, reach) || !Alive(r)) {
+        return false;
+    }
+    const Vector3 position = driven->position();
+    if (!distant_.Hidden(position, reach)) {
+        return false;
+    }
+    r.asleep = true;
+    r.sleptAt = distant_.Sleep(index, r.generation, position, reach);
+    ++sleeping_;
+    return true;
+}
+
+void TweenManager::Wake(uint32_t index) {
+    TweenRecord& r = At(index);
+    r.elapsed = distant_.CatchUp(r.elapsed, r.sleptAt, r.unscaled);
+    r.asleep = false;
+    r.sleptAt = 0;
+    --sleeping_;
+}
+
+void TweenManager::WakeAll() {
+    if (sleeping_ > 0) {
+        for (Slot slot : active_) {
+            TweenRecord* r = Record(slot);
+            if (r != nullptr && r->asleep) {
+                Wake(slot.index);
+            }
+        }
+    }
+    distant_.Clear();
 }
 
 void TweenManager::Sweep() {
