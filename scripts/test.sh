@@ -9,6 +9,8 @@ dronerun_install_packages "${DRONERUN_PACKAGES[@]}" "${DRONERUN_TEST_PACKAGES[@]
 dronerun_build
 cd "$DRONERUN_ROOT"
 ctest --preset default -j"$(nproc)"
+bash scripts/check-layers.sh
+bash scripts/check-package.sh
 
 levelsDir="content/levels"
 if [[ ! -f "$levelsDir/level-0.json" ]]; then
