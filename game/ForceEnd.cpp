@@ -15,7 +15,7 @@ void ForceEnd::OnTriggerContact(Collider& other) {
     }
     own->SetEnabled(false);
     LevelManager* manager = LevelManager::instance.Get();
-    PlayerController* runner = manager != nullptr ? manager->player.Get() : nullptr;
+    PlayerController* runner = PlayerController::Of(manager);
     if (runner == nullptr) {
         Log::Error("ForceEnd on \"" + name() +
                    "\" fired but there is no runner (LevelManager.player) to stop");

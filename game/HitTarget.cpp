@@ -80,7 +80,7 @@ void HitTarget::OnTriggerContact(Collider& other) {
         return;
     }
     LevelManager* manager = LevelManager::instance.Get();
-    PlayerController* runner = manager != nullptr ? manager->player.Get() : nullptr;
+    PlayerController* runner = PlayerController::Of(manager);
     if (runner == nullptr) {
         Log::Error("HitTarget on \"" + name() + "\" was touched by \"" + other.name() +
                    "\" but there is no runner (LevelManager.player) to tell");

@@ -1,10 +1,8 @@
 #include "game/PlayerController.h"
 
 #include "core/Mathf.h"
-#include "game/BatteryPanel.h"
 #include "game/Bonus.h"
 #include "game/HitTarget.h"
-#include "game/LevelContainer.h"
 #include "game/PlayerSwerve.h"
 #include "game/TimerManager.h"
 #include "game/Vehicle.h"
@@ -15,10 +13,12 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/TextLabel.h"
 #include "platform/tween/Tweens.h"
+#include "template/BatteryPanel.h"
 #include "template/CameraManager.h"
 #include "template/GameManager.h"
 #include "template/GamePanel.h"
 #include "template/InputManager.h"
+#include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 #include "template/UIManager.h"
 
@@ -152,6 +152,10 @@ void PlayerController::OnStart() {
         Log::Error("PlayerController on \"" + name() +
                    "\" found no LevelManager to take its start and end from");
     }
+}
+
+PlayerController* PlayerController::Of(const TamberTemplate::LevelManager* manager) {
+    return manager != nullptr ? dynamic_cast<PlayerController*>(manager->player.Get()) : nullptr;
 }
 
 void PlayerController::Initialize() {

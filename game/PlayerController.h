@@ -27,6 +27,11 @@
 #include "platform/Component.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/spline/SplinePath.h"
+#include "template/LevelRunner.h"
+
+namespace TamberTemplate {
+class LevelManager;
+}
 
 #include <string>
 #include <string_view>
@@ -37,7 +42,7 @@ struct RaycastHit;
 class Vehicle;
 class Weapon;
 
-class PlayerController : public Component {
+class PlayerController : public TamberTemplate::LevelRunner {
 public:
     enum class RunnerState { Waiting, Running, Approach, Attack, Finished, Failed };
 
@@ -103,8 +108,11 @@ public:
     Weapon* weapon() const;
     Vehicle* vehicle() const;
 
+    // The runner `manager` flies, or null (no manager, or no runner of this kind on it).
+    static PlayerController* Of(const TamberTemplate::LevelManager* manager);
+
     // Reads LevelManager.instance.level: its path and its starting levels.
-    void Initialize();
+    void Initialize() override;
     void GameStart();
     void GameEnd(bool success);
     void SetInputState(bool state);

@@ -1,9 +1,9 @@
 #include "game/TutorialEnabler.h"
 
-#include "game/TutorialPanel.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "template/InputManager.h"
+#include "template/TutorialPanel.h"
 #include "template/UIManager.h"
 
 using TamberTemplate::InputManager;

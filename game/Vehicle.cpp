@@ -1,7 +1,6 @@
 #include "game/Vehicle.h"
 
 #include "core/Random.h"
-#include "game/BatteryPanel.h"
 #include "game/ParticleManager.h"
 #include "game/PlayerController.h"
 #include "game/RotateTween.h"
@@ -10,6 +9,7 @@
 #include "platform/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "template/BatteryPanel.h"
 #include "template/GamePanel.h"
 #include "template/LevelManager.h"
 #include "template/UIManager.h"
@@ -93,7 +93,7 @@ void Vehicle::DestroyStack() {
         particles->PlayParticle(BREAK_EFFECT, transform().position());
     }
     LevelManager* level = LevelManager::instance.Get();
-    if (PlayerController* player = level != nullptr ? level->player.Get() : nullptr) {
+    if (PlayerController* player = PlayerController::Of(level)) {
         player->StackDestroyed(StackType::Drone);
         player->DoorPassed(-1, StackType::Drone);
     }

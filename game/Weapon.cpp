@@ -71,7 +71,7 @@ void Weapon::DestroyStack() {
         particles->PlayParticle(BREAK_EFFECT, transform().position() + Vector3::up * BREAK_EFFECT_HEIGHT);
     }
     LevelManager* level = LevelManager::instance.Get();
-    if (PlayerController* player = level != nullptr ? level->player.Get() : nullptr) {
+    if (PlayerController* player = PlayerController::Of(level)) {
         player->StackDestroyed(StackType::Weapon);
         player->DoorPassed(-1, StackType::Weapon);
     }

@@ -4,8 +4,8 @@
 // title down from 1000 units above its resting place and pops its button in from zero scale.
 // The restart action, bound to a button in scene data, reloads the scene.
 
-#include "game/Panel.h"
 #include "template/EndPanelContainer.h"
+#include "template/Panel.h"
 
 namespace TamberTemplate {
 

@@ -2,8 +2,6 @@
 
 #include "core/Mathf.h"
 #include "core/Random.h"
-#include "game/BatteryPanel.h"
-#include "game/CoinPiece.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -14,6 +12,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "template/BatteryPanel.h"
+#include "template/CoinPiece.h"
 #include "template/GameManager.h"
 
 #include <charconv>

@@ -12,8 +12,8 @@
 // grows past 1.2 times it.
 
 #include "core/Ref.h"
-#include "game/Panel.h"
 #include "platform/tween/Tween.h"
+#include "template/Panel.h"
 
 class BatteryPanel;
 class Button;

@@ -1,7 +1,6 @@
 #include "template/InputManager.h"
 
 #include "core/Vector3.h"
-#include "game/IPickable.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/RectTransform.h"
 #include "template/CameraManager.h"
+#include "template/IPickable.h"
 #include "template/UIManager.h"
 
 #include <cmath>

@@ -1,15 +1,11 @@
 #include "template/LevelManager.h"
 
-// The runner and the level root are game types this manager must reach; this file is the one
-// place where the template layer includes game headers.
-
-#include "game/LevelContainer.h"
-#include "game/PlayerController.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/content/Content.h"
 #include "template/GameManager.h"
+#include "template/LevelContainer.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,17 +9,17 @@
 // number without a level object plays index 0 instead, with one error line naming the path.
 //
 // A scene singleton: it claims `instance` when no live one exists and goes with its scene.
-// The runner and the level root are game types; the header only names them so the interface
-// layer can listen to the events without pulling in the game.
+// The runner is whatever LevelRunner the scene names (the game's craft); the manager only puts it
+// on each level it builds.
 
 #include "core/Event.h"
 #include "core/Ref.h"
 #include "platform/Component.h"
 #include "platform/content/TypeRegistry.h"
 #include "template/EndGameEvent.h"
+#include "template/LevelRunner.h"
 
 class LevelContainer;
-class PlayerController;
 
 namespace TamberTemplate {
 
@@ -27,7 +27,7 @@ class LevelManager : public Component {
 public:
     Event<> startEvent;
     EndGameEvent endGameEvent;
-    Ref<PlayerController> player;
+    Ref<LevelRunner> player;
     Ref<LevelContainer> level;
 
     static inline bool gameEnded = false;

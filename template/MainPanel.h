@@ -4,7 +4,7 @@
 // data binds to the button.
 
 #include "core/Ref.h"
-#include "game/Panel.h"
+#include "template/Panel.h"
 
 class Text;
 

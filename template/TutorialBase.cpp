@@ -1,6 +1,5 @@
 #include "template/TutorialBase.h"
 
-#include "game/TutorialPanel.h"
 #include "platform/Entity.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "template/TutorialPanel.h"
 #include "template/UIManager.h"
 
 namespace TamberTemplate {

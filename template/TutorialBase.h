@@ -10,7 +10,7 @@
 // goes shows again next time, its count unchanged.
 
 #include "core/Ref.h"
-#include "game/Panel.h"
+#include "template/Panel.h"
 
 #include <string>
 

@@ -7,8 +7,8 @@
 // text asks for. Completing counts it in the store at once, fades the panel out and removes the
 // component.
 
-#include "game/Panel.h"
 #include "platform/tween/Sequence.h"
+#include "template/Panel.h"
 #include "template/TutorialBase.h"
 
 namespace TamberTemplate {

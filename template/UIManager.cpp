@@ -1,6 +1,5 @@
 #include "template/UIManager.h"
 
-#include "game/TutorialPanel.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/ui/RectTransform.h"
@@ -8,6 +7,7 @@
 #include "template/GamePanel.h"
 #include "template/LevelManager.h"
 #include "template/MainPanel.h"
+#include "template/TutorialPanel.h"
 
 namespace TamberTemplate {
 

@@ -5,7 +5,6 @@
 // the first frame, where the level is built and the craft takes its start; StartRun() presses
 // the start button through the UI.
 
-#include "game/LevelContainer.h"
 #include "game/PlayerController.h"
 #include "game/PlayerSwerve.h"
 #include "game/PoolManager.h"
@@ -17,6 +16,7 @@
 #include "platform/content/Template.h"
 #include "template/FlowFixture.h"
 #include "template/GameManager.h"
+#include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 
 #include <filesystem>

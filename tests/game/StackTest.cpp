@@ -1,5 +1,4 @@
 #include "CraftFixture.h"
-#include "game/BatteryPanel.h"
 #include "game/RotateTween.h"
 #include "platform/Log.h"
 #include "platform/RecordingHapticDevice.h"
@@ -7,6 +6,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/tween/Tweens.h"
+#include "template/BatteryPanel.h"
 #include "template/DataManager.h"
 
 #include <fstream>

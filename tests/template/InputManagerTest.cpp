@@ -1,12 +1,12 @@
 #include "template/InputManager.h"
 
-#include "game/IPickable.h"
 #include "platform/UiFixture.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/NonDrawingGraphic.h"
 #include "template/CameraManager.h"
+#include "template/IPickable.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "FlowFixture.h"
-#include "game/LevelContainer.h"
 #include "game/PlayerController.h"
 #include "game/Vehicle.h"
 #include "game/Weapon.h"
 #include "platform/Log.h"
 #include "template/DataManager.h"
 #include "template/GameManager.h"
+#include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "FlowFixture.h"
 #include "core/Mathf.h"
-#include "game/LevelContainer.h"
 #include "game/PlayerController.h"
 #include "game/TimerManager.h"
 #include "platform/Analytics.h"
@@ -10,6 +9,7 @@
 #include "template/DataManager.h"
 #include "template/DelayManager.h"
 #include "template/GameManager.h"
+#include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 #include "template/SoundManager.h"
 
@@ -51,9 +51,7 @@ struct LevelLoading : ::testing::Test {
     LevelContainer* Built() const {
         return LevelManager::instance ? LevelManager::instance->level.Get() : nullptr;
     }
-    PlayerController* Runner() const {
-        return LevelManager::instance ? LevelManager::instance->player.Get() : nullptr;
-    }
+    PlayerController* Runner() const { return PlayerController::Of(LevelManager::instance.Get()); }
     int CountRootsNamedLevel() const {
         int n = 0;
         for (Transform* root : world->roots()) {

@@ -1,4 +1,4 @@
-#include "game/BatteryPanel.h"
+#include "template/BatteryPanel.h"
 
 #include "InterfaceFixture.h"
 #include "core/HSBColor.h"

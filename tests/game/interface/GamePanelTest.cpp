@@ -1,12 +1,12 @@
 #include "template/GamePanel.h"
 
 #include "InterfaceFixture.h"
-#include "game/CoinPiece.h"
 #include "platform/Log.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "template/CoinPiece.h"
 #include "template/UIManager.h"
 
 #include <algorithm>

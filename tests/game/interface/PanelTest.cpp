@@ -1,4 +1,4 @@
-#include "game/Panel.h"
+#include "template/Panel.h"
 
 #include "InterfaceFixture.h"
 #include "platform/Log.h"

@@ -1,4 +1,4 @@
-#include "game/TutorialPanel.h"
+#include "template/TutorialPanel.h"
 
 #include "InterfaceFixture.h"
 #include "core/Mathf.h"

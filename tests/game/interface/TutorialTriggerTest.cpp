@@ -1,10 +1,10 @@
 #include "InterfaceFixture.h"
 #include "game/TutorialEnabler.h"
-#include "game/TutorialPanel.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "template/InputManager.h"
+#include "template/TutorialPanel.h"
 #include "template/TutorialSample.h"
 #include "template/UIManager.h"
 
