@@ -583,9 +583,9 @@ bool KeyValueStore::Lock() {
         ::close(fd);
         if (error == EWOULDBLOCK) {
             inUse_ = true;
-            Log::Warning(
-                "save file " + Quote(path_) +
-                " is in use by another copy of the game; this one keeps its progress in memory only");
+            Log::Warning("save file " + Quote(path_) +
+                         " is in use by another running copy of the game; this one leaves it alone and keeps "
+                         "its progress in memory only");
             return false;
         }
     }

@@ -466,7 +466,7 @@ TEST_F(KeyValueStoreTest, OneProcessPerSaveAndAKilledHolderNeverBlocks) {
         second.SetInt("money", 99);
         second.Save();
         ASSERT_EQ(log.warnings().size(), 1u);
-        EXPECT_TRUE(log.Contains("in use by another copy of the game"));
+        EXPECT_TRUE(log.Contains("in use by another running copy of the game"));
         EXPECT_TRUE(log.Contains(path));
     }
     kill(holder, SIGKILL);
