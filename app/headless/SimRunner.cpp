@@ -259,7 +259,7 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
         out << SummaryJson(summary, options_.json) << '\n';
     }
     for (const std::string& fault : faults) {
-        err << "dronerun: " << fault << '\n';
+        err << "dronerun: " << Log::Printable(fault) << '\n';
     }
     if (saveInUse_) {
         return 2;
