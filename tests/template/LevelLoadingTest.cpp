@@ -194,6 +194,28 @@ TEST_F(LevelLoading, RestartsKeepOneOfEachPersistentManagerAndBuildTheNextLevel)
     EXPECT_EQ(CountRootsNamedLevel(), 1) << "the old level went with the old scene";
 }
 
+TEST_F(LevelLoading, ARestartBetweenTheWinAndItsSuccessBuildsTheNextLevelAndPaysOnce) {
+    SaveLevel(2);
+    Open(PlatformKind::AndroidPlayer);
+    Play();
+    GameManager* game = GameManager::instance.Get();
+    EXPECT_EQ(Built()->entity().name(), "Level 1");
+    game->WinLevel(9);
+    game->RestartScene(); // before LevelManager.Success
+    world->Step();
+    world->Step();
+    EXPECT_EQ(game->level, 3);
+    EXPECT_EQ(Built()->entity().name(), "Level 2") << "the won level is not offered again";
+    EXPECT_EQ(game->money, 9);
+    game->RestartScene();
+    world->Step();
+    world->Step();
+    EXPECT_EQ(game->level, 3) << "the advance is taken once";
+    KeyValueStore reader(save.savePath());
+    EXPECT_EQ(reader.GetInt("level", -99), 3);
+    EXPECT_EQ(reader.GetInt("money", -99), 9);
+}
+
 TEST_F(LevelLoading, SoundsFromSceneDataFollowTheSavedSettingAndOutliveReloads) {
     {
         KeyValueStore store(save.savePath());
