@@ -89,7 +89,9 @@ public:
 
 private:
     friend class Entity;
+    friend class HookLists;
     friend class PhysicsWorld;
+    friend class SceneTree;
     friend class World;
 
     void MarkDirty();

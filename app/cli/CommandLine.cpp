@@ -18,7 +18,12 @@ constexpr unsigned SHOT = 1u << 3;
 
 // Beyond this a frame buffer no longer fits comfortably in memory with software rendering.
 constexpr int MAX_PIXELS_PER_SIDE = 16384;
+constexpr double MIN_DT = 0.001;
 constexpr double MAX_DT = 0.1;
+// A day of game time: far past any level, and with MIN_DT still fewer frames (86.4 million)
+// than an int frame counter holds.
+constexpr double MAX_GAME_SECONDS = 24.0 * 60.0 * 60.0;
+static_assert(MAX_GAME_SECONDS / MIN_DT < 2147483647.0 / 2.0, "frame counters must not overflow");
 // Echoed values are cut so an accidental paste cannot flood the one-line error.
 constexpr size_t MAX_ECHO_LENGTH = 80;
 
@@ -193,7 +198,7 @@ bool ParseSeconds(std::string_view text, double& result) {
 
 std::optional<std::string> ParseLevel(std::string_view value, CommandLine& commandLine) {
     long long level = 0;
-    switch (ParseInteger(value, 0, std::numeric_limits<int>::max(), level)) {
+    switch (ParseInteger(value, 1, std::numeric_limits<int>::max(), level)) {
     case NumberStatus::Ok:
         commandLine.level = static_cast<int>(level);
         return std::nullopt;
@@ -202,7 +207,7 @@ std::optional<std::string> ParseLevel(std::string_view value, CommandLine& comma
     case NumberStatus::OutOfRange:
         break;
     }
-    return ExpectsError("--level", "an integer from 0 to " + std::to_string(std::numeric_limits<int>::max()),
+    return ExpectsError("--level", "an integer from 1 to " + std::to_string(std::numeric_limits<int>::max()),
                         value);
 }
 
@@ -280,13 +285,15 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     case OptionId::Input:
         return ParsePath("--input", "a file name", value, commandLine.inputFile);
     case OptionId::Seconds:
-        if (!ParseSeconds(value, commandLine.seconds) || commandLine.seconds <= 0.0) {
-            return ExpectsError("--seconds", "a positive number of seconds", value);
+        if (!ParseSeconds(value, commandLine.seconds) || commandLine.seconds <= 0.0 ||
+            commandLine.seconds > MAX_GAME_SECONDS) {
+            return ExpectsError("--seconds", "a number of seconds more than 0 and at most 86400 (a day)",
+                                value);
         }
         return std::nullopt;
     case OptionId::Dt:
-        if (!ParseSeconds(value, commandLine.dt) || commandLine.dt <= 0.0 || commandLine.dt > MAX_DT) {
-            return ExpectsError("--dt", "a frame time in seconds, more than 0 and at most 0.1", value);
+        if (!ParseSeconds(value, commandLine.dt) || commandLine.dt < MIN_DT || commandLine.dt > MAX_DT) {
+            return ExpectsError("--dt", "a frame time in seconds from 0.001 to 0.1", value);
         }
         return std::nullopt;
     case OptionId::Seed:
@@ -309,8 +316,8 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     }
     case OptionId::At: {
         double at = 0.0;
-        if (!ParseSeconds(value, at) || at < 0.0) {
-            return ExpectsError("--at", "a time in seconds, 0 or more", value);
+        if (!ParseSeconds(value, at) || at < 0.0 || at > MAX_GAME_SECONDS) {
+            return ExpectsError("--at", "a time in seconds from 0 to 86400 (a day)", value);
         }
         commandLine.at = at;
         return std::nullopt;
@@ -518,7 +525,7 @@ Commands:
   shot       render one frame of a level to a PNG file without a window
 
 Options (each also accepted as --option=VALUE):
-  --level N          level number, 0 or more
+  --level N          level number, 1 or more
   --platform KIND    phone or editor (default: phone)
   --save FILE        save file; :memory: keeps nothing
                      (default: $XDG_DATA_HOME/dronerun/save.db, else ~/.local/share/dronerun/save.db)
@@ -528,14 +535,14 @@ Options (each also accepted as --option=VALUE):
   --bot KIND         the built-in player: auto, idle or straight
                      (default: auto, or idle when --input is given)
   --input FILE       pointer events to play, one JSON object a line
-  --seconds S        stop after S seconds of game time (default: 600)
-  --dt S             frame time in seconds, more than 0 and at most 0.1 (default: 1/60)
+  --seconds S        stop after S seconds of game time, at most 86400 (default: 600)
+  --dt S             frame time in seconds, 0.001 to 0.1 (default: 1/60)
   --seed N           seed the random generator (0 to 4294967295)
   --trace FILE       write one JSON line per frame
   --json             print the summary as JSON
   --no-start         do not press the start button
   --content DIR      content folder to check (default: the game's own)
-  --at SECONDS       game time of the frame to render
+  --at SECONDS       game time of the frame to render, 0 to 86400
   --out FILE.png     image file to write
 
 Exit codes: 0 success, 1 content fault or other error, 2 bad command line.
