@@ -408,19 +408,24 @@ void PhysicsWorld::TakeMoves() {
 
 void PhysicsWorld::SyncForQuery(int layerMask) {
     TakeMoves();
-    // Only the layers the query looks at need to be where their transforms are now.
+    // Only the layers the query looks at need to be where their transforms are now. Colliders
+    // the last step found switched off cannot be hit: they wait until they are switched on
+    // again, which puts them on the dirty list.
     const LayerMask mask(layerMask);
-    size_t kept = 0;
-    for (uint32_t i : stale_) {
+    auto place = [&](uint32_t i) {
         Proxy& p = proxies_[i];
-        if (p.collider->IsAlive() && mask.Contains(p.collider->entity().layer())) {
+        if (p.stale && p.collider->IsAlive() && mask.Contains(p.collider->entity().layer())) {
             Place(i);
             p.stale = false;
-        } else {
-            stale_[kept++] = i;
         }
+    };
+    for (size_t k = 0; k < stale_.size(); ++k) {
+        place(stale_[k]);
     }
-    stale_.resize(kept);
+    for (size_t k = 0; k < dirty_.size(); ++k) {
+        place(dirty_[k]);
+    }
+    std::erase_if(stale_, [this](uint32_t i) { return !proxies_[i].stale; });
 }
 
 void PhysicsWorld::ResolveBody(Proxy& p) {
@@ -614,7 +619,9 @@ void PhysicsWorld::RefreshColliders() {
             queriers_.push_back(i);
         }
     }
-    std::erase_if(stale_, [this](uint32_t i) { return !proxies_[i].stale; });
+    // A collider left unplaced because it is switched off stays stale but leaves the list: it is
+    // looked at again when it is switched on.
+    std::erase_if(stale_, [this](uint32_t i) { return !proxies_[i].stale || !proxies_[i].eligible; });
 }
 
 void PhysicsWorld::TestPair(uint32_t q, uint32_t j) {
