@@ -126,13 +126,15 @@ std::string Trace::Line(const TraceFrame& frame) {
 
 void Trace::AppendLine(const TraceFrame& frame, std::string& out) {
     // The fields in the documented order, which makes traces easy to read.
+    auto field = [&out](const char* name, auto value) {
+        Key(name, out);
+        Number(value, out);
+    };
     out += '{';
     Key("frame", out, true);
     Number(frame.frame, out);
-    Key("t", out);
-    Number(frame.t, out);
-    Key("timeScale", out);
-    Number(frame.timeScale, out);
+    field("t", frame.t);
+    field("timeScale", frame.timeScale);
     Key("state", out);
     Text(frame.state, out);
     Key("pos", out);
@@ -143,20 +145,16 @@ void Trace::AppendLine(const TraceFrame& frame, std::string& out) {
     out += ',';
     Number(frame.pos.z, out);
     out += ']';
-    Key("roadX", out);
-    Number(frame.roadX, out);
-    Key("inputRoadX", out);
-    Number(frame.inputRoadX, out);
-    Key("drone", out);
-    Number(frame.drone, out);
-    Key("weapon", out);
-    Number(frame.weapon, out);
-    Key("money", out);
-    Number(frame.money, out);
-    Key("battery", out);
-    Number(frame.battery, out);
-    Key("endSpeedM", out);
-    Number(frame.endSpeedM, out);
+    for (const auto& [name, value] :
+         {std::pair{"roadX", frame.roadX}, std::pair{"inputRoadX", frame.inputRoadX}}) {
+        field(name, value);
+    }
+    for (const auto& [name, value] : {std::pair{"drone", frame.drone}, std::pair{"weapon", frame.weapon},
+                                      std::pair{"money", frame.money}}) {
+        field(name, value);
+    }
+    field("battery", frame.battery);
+    field("endSpeedM", frame.endSpeedM);
     Key("events", out);
     out += '[';
     for (size_t i = 0; i < frame.events.size(); ++i) {
