@@ -25,6 +25,8 @@
 
 #include "platform/WorldSystem.h"
 #include "platform/tween/DistantTweens.h"
+#include "platform/tween/SequenceBuilder.h"
+#include "platform/tween/SequencePlayer.h"
 #include "platform/tween/TweenRecord.h"
 #include "platform/tween/TweenTypes.h"
 
@@ -61,7 +63,7 @@ public:
     // Live top-level tweens and sequences.
     int ActiveCount() const;
 
-    enum class Placement { Append, Join, Insert };
+    using Placement = SequenceBuilder::Placement;
     // Adds a fresh tween (or a callback, or an interval) to a sequence that has not started;
     // misuse is reported on the log and changes nothing.
     void AddTween(TweenId sequence, TweenId tween, Placement placement, float at);
@@ -120,23 +122,13 @@ private:
     void Wake(uint32_t index);
     void WakeAll();
 
-    // Sequences. A step that finds one of its tweens' objects destroyed, or a callback that kills
-    // the sequence, sets killRequested; the functions returning bool return false then.
-    void PlaySequence(TweenRecord& seq, double time, bool callbacks, bool& finished);
-    void CompleteSequence(TweenRecord& seq, bool callbacks);
-    bool MoveToLoop(TweenRecord& seq, int64_t loop, double t, bool callbacks);
-    void EnterLoop(TweenRecord& seq, int64_t loop);
-    bool MoveInner(TweenRecord& seq, double to, bool callbacks);
-    bool ApplyChild(TweenRecord& seq, TweenRecord& child, double local, double increments, bool forward,
-                    bool callbacks);
-    bool Rewind(TweenRecord& seq);
-    double InnerAt(const TweenRecord& seq, int64_t loop, double t) const;
     TweenRecord* OpenSequence(TweenId sequence, const char* what);
 
     uint32_t serial_;
     // Each record on its own, so it keeps its address while callbacks create more; the pool only
     // grows, and freed slots are reused.
     std::vector<std::unique_ptr<TweenRecord>> records_;
+    SequencePlayer sequences_{records_};
     std::vector<uint32_t> free_;
     // Top-level records in creation order; removed entries are swept after the tween phase.
     std::vector<Slot> active_;
