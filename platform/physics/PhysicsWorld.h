@@ -33,6 +33,8 @@
 #include "platform/WorldSystem.h"
 #include "platform/physics/BroadPhaseGrid.h"
 #include "platform/physics/ColliderShape.h"
+#include "platform/physics/ContactFinder.h"
+#include "platform/physics/PhysicsCasts.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -67,12 +69,18 @@ public:
     void EndOfFrame(World& world) override;
 
     // Nearest hit along the ray within maxDistance on the layers of `layerMask`.
-    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+        return casts_.Raycast(ray, hit, maxDistance, layerMask);
+    }
     // Nearest hit of a sphere of `radius` swept from `origin` along `direction`.
     bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
-                    int layerMask);
+                    int layerMask) {
+        return casts_.SphereCast(origin, radius, direction, hit, maxDistance, layerMask);
+    }
     // Every collider overlapping the sphere, in no particular order. Appends to `results`.
-    void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& results);
+    void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& results) {
+        casts_.OverlapSphere(center, radius, layerMask, results);
+    }
 
     size_t colliderCount() const { return proxies_.size() - freeProxies_.size(); }
 
@@ -87,6 +95,9 @@ public:
     void Unregister(Rigidbody& body);
 
 private:
+    friend class ContactFinder;
+    friend class PhysicsCasts;
+
     struct Proxy {
         // Everything the per-step poll reads, in the first cache line.
         Collider* collider = nullptr;
@@ -126,28 +137,9 @@ private:
         // On the list of proxies the next step looks at.
         bool dirty = false;
     };
-    struct Overlap {
-        uint64_t key;
-        uint32_t a;
-        uint32_t b;
-        uint32_t serialA;
-        uint32_t serialB;
-    };
-    struct Contact {
-        Collider* trigger;
-        Collider* other;
-        uint32_t triggerProxy;
-        uint32_t otherProxy;
-    };
-
     void MoveBodies(float dt);
     void WritePose(Rigidbody& body);
     void RefreshColliders();
-    void FindOverlaps();
-    void TestPair(uint32_t q, uint32_t j);
-    void CollectNewContacts();
-    void DeliverContacts();
-    void KeepLiveOverlaps();
 
     void Place(uint32_t index);
     // Marks stale the colliders carried by the transforms that moved since the last call.
@@ -161,18 +153,6 @@ private:
     // Places the colliders on the layers of `layerMask` that moved since they were last placed.
     void SyncForQuery(int layerMask);
     void ResolveBody(Proxy& proxy);
-    // Whether an enabled collider on an active entity sits on one of the mask's layers.
-    bool AnyCastable(int layerMask);
-    // Brings proxiesOnLayer_ up to date with the colliders and their entities' layers.
-    void SortByLayer();
-    bool Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
-              RaycastHit& hit);
-    template <class Visit> void VisitCells(const CellRange& range, Visit&& visit);
-    // Tests (by proxy index) what the grid holds around `box`; everything when that is many cells.
-    template <class Test> void VisitBox(const Bounds& box, Test&& test);
-    // True the first time a query meets proxy `index` if it is a placed, switched-on collider on
-    // one of `mask`'s layers.
-    bool TakeCandidate(uint32_t index, const LayerMask& mask);
 
     World& world_;
     PhysicsSettings settings_;
@@ -192,10 +172,6 @@ private:
     std::unordered_map<const Entity*, Rigidbody*> bodyByEntity_;
     uint64_t bodyRevision_ = 1;
 
-    std::vector<Overlap> previous_;
-    std::vector<Overlap> current_;
-    std::vector<Contact> newContacts_;
-
     uint64_t settingsRevision_ = 1;
     uint64_t steppedSettings_ = 0;
     uint64_t structureRevision_ = 1;
@@ -213,9 +189,8 @@ private:
     // Object::DestroyedCount() when the moved transforms were last read: while it stands, none of
     // the queued transforms can have been deleted.
     uint64_t movesReadAt_ = ~0ull;
-    // The proxies of the colliders on each layer (as their entities stand), so a query looks only
-    // at the layers it asks for; rebuilt when a collider comes or goes or any layer changes.
-    std::array<std::vector<uint32_t>, PhysicsSettings::LAYER_COUNT> proxiesOnLayer_;
-    uint64_t sortedStructure_ = 0;
-    uint64_t sortedLayerChanges_ = ~0ull;
+
+    // Declared last: they hold a reference to all of the above.
+    ContactFinder contacts_{*this};
+    PhysicsCasts casts_{*this};
 };
