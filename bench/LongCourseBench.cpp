@@ -4,8 +4,9 @@
 //
 // BM_FirstSection times frames 600 to 1200 (seconds 10 to 20, inside the first copy of the
 // course, the same stretch in both): "k10OverK1" is the K=10 cost over the K=1 cost and should
-// stay at most 1.25. BM_WholeCourse times the whole runs: "k10OverK1" is the cost per simulated
-// second at K=10 over that at K=1, which stays near 1 when a level's cost is linear in its length.
+// stay at most 1.25. BM_WholeCourse times whole runs at K=5 and K=10: "k10OverK5" is the cost per
+// simulated second at K=10 over that at K=5, which stays near 1 when a level's cost is linear in
+// its length (K=1 is shown too; its short course sees less of the course ahead near its end).
 // The courses are written at build time by tools/make-long-course.py.
 
 #include "app/headless/SimRunner.h"
@@ -70,11 +71,14 @@ bool PlayTimed(benchmark::State& state, const SimOptions& options, Timing& timin
 
 void Report(benchmark::State& state, bool window) {
     const SimOptions once = CourseRun(DRONERUN_LONG_COURSE_1);
+    const SimOptions fiveTimes = CourseRun(DRONERUN_LONG_COURSE_5);
     const SimOptions tenTimes = CourseRun(DRONERUN_LONG_COURSE_10);
     Timing k1;
+    Timing k5;
     Timing k10;
     for (auto _ : state) {
-        if (!PlayTimed(state, once, k1) || !PlayTimed(state, tenTimes, k10)) {
+        if (!PlayTimed(state, once, k1) || !PlayTimed(state, tenTimes, k10) ||
+            (!window && !PlayTimed(state, fiveTimes, k5))) {
             return;
         }
     }
@@ -85,8 +89,9 @@ void Report(benchmark::State& state, bool window) {
         state.counters["k10OverK1"] = k10.window / k1.window;
     } else {
         state.counters["k1SpeedUp"] = k1.simSeconds / k1.whole;
+        state.counters["k5SpeedUp"] = k5.simSeconds / k5.whole;
         state.counters["k10SpeedUp"] = k10.simSeconds / k10.whole;
-        state.counters["k10OverK1"] = (k10.whole / k10.simSeconds) / (k1.whole / k1.simSeconds);
+        state.counters["k10OverK5"] = (k10.whole / k10.simSeconds) / (k5.whole / k5.simSeconds);
     }
 }
 
