@@ -254,6 +254,7 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
 }
 
 void PhysicsWorld::MarkStale(uint32_t index) {
+    ++staleMarks_;
     Proxy& p = proxies_[index];
     if (!p.stale) {
         p.stale = true;
@@ -262,6 +263,7 @@ void PhysicsWorld::MarkStale(uint32_t index) {
 }
 
 void PhysicsWorld::MarkDirty(uint32_t index) {
+    ++staleMarks_;
     Proxy& p = proxies_[index];
     if (!p.dirty) {
         p.dirty = true;
@@ -304,6 +306,15 @@ void PhysicsWorld::TakeMoves() {
 
 void PhysicsWorld::SyncForQuery(int layerMask) {
     TakeMoves();
+    // Casts between two steps mostly find nothing new since the last one.
+    if (staleMarks_ != syncedMarks_) {
+        syncedMarks_ = staleMarks_;
+        syncedLayers_ = 0;
+    }
+    if ((static_cast<uint32_t>(layerMask) & ~syncedLayers_) == 0) {
+        return;
+    }
+    syncedLayers_ |= static_cast<uint32_t>(layerMask);
     // Only the layers the query looks at need to be where their transforms are now. Colliders
     // the last step found switched off cannot be hit: they wait until they are switched on
     // again, which puts them on the dirty list.
@@ -322,6 +333,8 @@ void PhysicsWorld::SyncForQuery(int layerMask) {
         place(dirty_[k]);
     }
     std::erase_if(stale_, [this](uint32_t i) { return !proxies_[i].stale; });
+    // Placing marked what it moved for the next step; that brings nothing new to place.
+    syncedMarks_ = staleMarks_;
 }
 
 void PhysicsWorld::ResolveBody(Proxy& p) {

@@ -189,6 +189,10 @@ private:
     // Object::DestroyedCount() when the moved transforms were last read: while it stands, none of
     // the queued transforms can have been deleted.
     uint64_t movesReadAt_ = ~0ull;
+    // Counts marks on the two lists; the layers placed for casts since the count last moved.
+    uint64_t staleMarks_ = 0;
+    uint64_t syncedMarks_ = ~0ull;
+    uint32_t syncedLayers_ = 0;
 
     // Declared last: they hold a reference to all of the above.
     ContactFinder contacts_{*this};
