@@ -2,8 +2,10 @@
 
 #include "core/Mathf.h"
 #include "game/Bonus.h"
+#include "game/Bullet.h"
 #include "game/HitTarget.h"
 #include "game/PlayerSwerve.h"
+#include "game/PoolManager.h"
 #include "game/TimerManager.h"
 #include "game/Vehicle.h"
 #include "game/Weapon.h"
@@ -21,6 +23,9 @@
 #include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 #include "template/UIManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 using TamberTemplate::CameraManager;
 using TamberTemplate::GameManager;
@@ -178,6 +183,23 @@ void PlayerController::Initialize() {
     }
     SetVehicle(level->droneStart);
     SetWeapon(level->weaponStart);
+    ReserveBullets();
+}
+
+void PlayerController::ReserveBullets() {
+    // The most bullets in flight at once: the busiest weapon model firing from all its muzzles
+    // for as long as a missed shot flies. Made now, so firing never builds one mid-run.
+    PoolManager* pools = PoolManager::instance.Get();
+    Transform* weapons = weaponsParent.Get();
+    if (pools == nullptr || weapons == nullptr) {
+        return;
+    }
+    float perSecond = 0.0f;
+    for (const Weapon* w : weapons->entity().GetComponentsInChildren<Weapon>(true)) {
+        perSecond = std::max(perSecond, w->fireRate() * static_cast<float>(w->muzzles().size()));
+    }
+    const float flight = Bullet::MAX_RANGE / Weapon::BULLET_SPEED;
+    pools->Reserve(Weapon::BULLET_POOL, static_cast<int>(std::ceil(perSecond * flight)));
 }
 
 bool PlayerController::LookAhead(float range, RaycastHit& hit) {

@@ -119,6 +119,8 @@ public:
     void OnDrag(Vector2 delta);
     void SetVehicle(int newV);
     void SetWeapon(int newW);
+    // Fills the bullet pool for the busiest weapon model the craft carries.
+    void ReserveBullets();
     void DoorPassed(int add, BaseStack::StackType upgradeType);
     void DegradeMost();
     void End(Transform& endPos);

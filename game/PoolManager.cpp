@@ -43,6 +43,9 @@ void PoolManager::Pool::Initialize(Transform& manager) {
     Entity& active = world.CreateEntity(parent.entity().name() + "_active");
     activePoolParent = &active.transform();
     active.transform().SetParent(&manager, true);
+    Entity& reserve = world.CreateEntity(parent.entity().name() + "_reserve");
+    reservePoolParent = &reserve.transform();
+    reserve.transform().SetParent(&manager, true);
 
     if (parent.childCount() == 0) {
         Log::Error("Please add pool object to the pool parent(" + parent.entity().name() + ")");
@@ -71,6 +74,11 @@ Transform* PoolManager::Pool::GetCurrentChild() {
             picked = child;
         }
     }
+    Transform* reserve = reservePoolParent.Get();
+    if (picked == nullptr && reserve != nullptr && reserve->childCount() > 0) {
+        // A copy made in advance stands in for the one that would be made now.
+        picked = reserve->GetChild(0);
+    }
     if (picked != nullptr) {
         picked->SetParent(active, true);
     } else {
@@ -86,6 +94,29 @@ Transform* PoolManager::Pool::GetCurrentChild() {
     }
     picked->entity().SetActive(true);
     return picked;
+}
+
+void PoolManager::Reserve(int poolID, int count) {
+    if (poolID >= 0 && poolID < static_cast<int>(pools.size())) {
+        pools[static_cast<size_t>(poolID)].Reserve(count);
+    }
+}
+
+void PoolManager::Pool::Reserve(int count) {
+    Transform* parent = poolParent.Get();
+    Transform* active = activePoolParent.Get();
+    Transform* reserve = reservePoolParent.Get();
+    if (parent == nullptr || active == nullptr || reserve == nullptr || parent->childCount() == 0) {
+        return;
+    }
+    Entity& preserved = parent->GetChild(0)->entity();
+    World& world = parent->entity().world();
+    const int have = parent->childCount() - 1 + active->childCount() + reserve->childCount();
+    for (int made = have; made < count; ++made) {
+        if (world.Instantiate(preserved, reserve) == nullptr) {
+            return;
+        }
+    }
 }
 
 void PoolManager::Pool::RefillPool() {

@@ -5,8 +5,9 @@
 // request takes the child that has rested longest (index 1) and moves it, switched on, under the
 // pool's "<name>_active" holder; a user gives an object back by switching it off, and every frame
 // the switched-off objects move back to the end of the rest list in the order they stand under
-// the holder. An empty rest list grows the pool by one copy of the template; nothing is ever
-// destroyed, so once a pool has grown to its busiest moment it allocates no more objects.
+// the holder. An empty rest list hands out a copy made in advance (Reserve, which the craft asks
+// for when the level is built) or else grows the pool by one copy of the template; nothing is
+// ever destroyed, so once a pool has grown to its busiest moment it allocates no more objects.
 //
 // A pool parent without children is reported at start-up; requests to it (and to a pool number
 // that does not exist) return null, which callers must accept.
@@ -27,6 +28,9 @@ public:
     struct Pool {
         Ref<Transform> poolParent;
         Ref<Transform> activePoolParent;
+        // Copies made in advance (Reserve), handed out in place of a new copy when the rest
+        // list is empty, so they come as fresh as one made then.
+        Ref<Transform> reservePoolParent;
 
         // Makes the active holder under `manager` and the preserved template.
         void Initialize(Transform& manager);
@@ -35,6 +39,9 @@ public:
         Transform* GetCurrentChild();
         // Moves the switched-off objects back from the active holder to the rest list.
         void RefillPool();
+        // Adds copies of the template at the end of the rest list until `count` are at rest or
+        // in use.
+        void Reserve(int count);
 
         static void Describe(TypeBuilder<Pool>& t);
     };
@@ -45,6 +52,8 @@ public:
     // Null (with an error naming the number) when `poolID` is not a pool, and null when the
     // pool has no template.
     Transform* GetObjFromPool(int poolID);
+    // Grows pool `poolID` until it holds `count` objects at rest or in use.
+    void Reserve(int poolID, int count);
 
     void OnCreate() override;
     void OnStart() override;

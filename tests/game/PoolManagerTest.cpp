@@ -30,7 +30,7 @@ struct PoolScene : ::testing::Test {
         if (manager == nullptr) {
             manager = &world.CreateEntity("Pools").AddComponent<PoolManager>();
         }
-        manager->pools.push_back({&parent.transform(), nullptr});
+        manager->pools.push_back({&parent.transform(), nullptr, nullptr});
         return parent.transform();
     }
     void Start() { world.Step(); }
@@ -108,6 +108,36 @@ TEST_F(PoolScene, AOneObjectPoolCopiesItsTemplateWhileThatObjectIsOut) {
     EXPECT_NE(second, first);
     EXPECT_NE(third, second);
     EXPECT_EQ(parent.childCount(), 1) << "only the template rests";
+}
+
+TEST_F(PoolScene, CopiesMadeInAdvanceStandInForNewOnesOnly) {
+    Transform& parent = AddPool("Bullets", {"A"});
+    Start();
+    manager->Reserve(0, 3);
+    Transform* reserve = manager->transform().Find("Bullets_reserve");
+    ASSERT_NE(reserve, nullptr);
+    EXPECT_EQ(reserve->childCount(), 2) << "A and two copies make three";
+    manager->Reserve(0, 2);
+    EXPECT_EQ(reserve->childCount(), 2) << "a smaller reserve takes nothing away";
+
+    Transform* madeFirst = reserve->GetChild(0);
+    Transform* madeSecond = reserve->GetChild(1);
+    Transform* a = Take();
+    Transform* second = Take();
+    Transform* third = Take();
+    EXPECT_EQ(a->entity().name(), "A") << "what rests goes out before the reserve";
+    EXPECT_EQ(second, madeFirst);
+    EXPECT_EQ(third, madeSecond);
+    EXPECT_EQ(reserve->childCount(), 0);
+    EXPECT_TRUE(second->entity().activeSelf());
+    EXPECT_EQ(third->parent(), manager->pools[0].activePoolParent.Get());
+
+    // Once back, a used one goes out before any new copy.
+    a->entity().SetActive(false);
+    world.Step();
+    EXPECT_EQ(Take(), a);
+    EXPECT_NE(Take(), nullptr) << "past the reserve the pool grows as before";
+    EXPECT_EQ(Names(parent), std::vector<std::string>{"A_preserved"});
 }
 
 TEST_F(PoolScene, APoolWithoutObjectsIsReportedOnceAndHandsOutNothing) {
