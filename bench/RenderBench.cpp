@@ -8,13 +8,13 @@
 // - the CPU half alone: gathering the frame from the World.
 // Every frame is drawn off-screen and waited for.
 
-#include "app/CommandLine.h"
-#include "app/GameSession.h"
-#include "app/GlRenderer.h"
-#include "app/OffscreenRenderer.h"
-#include "app/SceneCollector.h"
-#include "app/ShotRunner.h"
-#include "app/SplineRoadSource.h"
+#include "app/desktop/SdlOffscreenContext.h"
+#include "app/frame/SceneCollector.h"
+#include "app/frame/SplineRoadSource.h"
+#include "app/headless/GameSession.h"
+#include "app/headless/ShotRunner.h"
+#include "app/render/GlRenderer.h"
+#include "app/render/OffscreenRenderer.h"
 #include "platform/Entity.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
@@ -56,13 +56,12 @@ constexpr Moment MOMENTS[] = {
 constexpr int SIZES[][2] = {{1080, 1920}, {540, 960}};
 
 std::unique_ptr<GameSession> PlayedTo(const Moment& moment, int width, int height, std::string& error) {
-    CommandLine commandLine;
-    commandLine.command = Command::Shot;
-    commandLine.contentDir = DRONERUN_CONTENT_DIR;
-    commandLine.level = moment.level;
-    commandLine.size = {width, height};
-    commandLine.seed = 1u;
-    WorldOptions options = GameSession::OptionsFor(commandLine);
+    ShotOptions shot;
+    shot.contentDir = DRONERUN_CONTENT_DIR;
+    shot.level = moment.level;
+    shot.size = {width, height};
+    shot.seed = 1u;
+    WorldOptions options = GameSession::OptionsFor(shot);
     options.savePath = ":memory:";
     auto session = std::make_unique<GameSession>(options);
     std::ostringstream err;
@@ -70,7 +69,7 @@ std::unique_ptr<GameSession> PlayedTo(const Moment& moment, int width, int heigh
         error = err.str();
         return nullptr;
     }
-    ShotRunner::PlayTo(*session, moment.at, commandLine.dt, BotKind::Auto);
+    ShotRunner::PlayTo(*session, moment.at, shot.dt, BotKind::Auto);
     return session;
 }
 
@@ -84,7 +83,7 @@ void BM_DrawGameMoment(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{SdlOffscreenContext::Make()};
     // The first frame uploads the meshes, textures and glyphs; the steady frame is what counts.
     if (!renderer.Open("", error) || !renderer.Draw(session->world(), error)) {
         state.SkipWithError(error.c_str());
@@ -168,7 +167,7 @@ std::unique_ptr<World> CubeField() {
 
 void BM_DrawCubeField(benchmark::State& state) {
     auto world = CubeField();
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{SdlOffscreenContext::Make()};
     std::string error;
     if (!renderer.Open("", error) || !renderer.Draw(*world, error)) {
         state.SkipWithError(error.c_str());

@@ -3,8 +3,7 @@
 // simulated per second of wall time, which must stay above 1000 on one core. One run per level
 // number 1 to 11 (level files 0 to 10).
 
-#include "app/CommandLine.h"
-#include "app/SimRunner.h"
+#include "app/headless/SimRunner.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -12,25 +11,24 @@
 
 namespace {
 
-CommandLine LevelRun(int level) {
-    CommandLine commandLine;
-    commandLine.command = Command::Sim;
-    commandLine.contentDir = DRONERUN_CONTENT_DIR;
-    commandLine.level = level;
-    commandLine.bot = BotKind::Auto;
-    commandLine.savePath = ":memory:";
-    commandLine.seed = 1u;
-    commandLine.json = true;
-    return commandLine;
+SimOptions LevelRun(int level) {
+    SimOptions options;
+    options.contentDir = DRONERUN_CONTENT_DIR;
+    options.level = level;
+    options.bot = BotKind::Auto;
+    options.savePath = ":memory:";
+    options.seed = 1u;
+    options.json = true;
+    return options;
 }
 
 void BM_PlayLevel(benchmark::State& state) {
-    const CommandLine commandLine = LevelRun(static_cast<int>(state.range(0)));
+    const SimOptions options = LevelRun(static_cast<int>(state.range(0)));
     double simSeconds = 0.0;
     double frames = 0.0;
     std::string outcome;
     for (auto _ : state) {
-        SimRunner runner(commandLine);
+        SimRunner runner(options);
         SimSummary summary;
         std::vector<std::string> faults;
         if (!runner.Play(summary, faults)) {

@@ -1,38 +1,84 @@
 # Shared compile settings and the layer helper.
+#
+# Each layer is one library made from every .cpp in its folder. A layer sees only the headers of
+# itself and of the layers it names: it gets an include root of its own under
+# <build>/include/<layer>/, holding a link to each of those folders and to nothing else, so
+# `#include "game/PlayerController.h"` from template/ fails to compile. With
+# DRONERUN_SHARED_LAYERS every layer is a shared library linked with --no-undefined, so a call
+# against the arrows (a symbol only a higher layer defines) fails to link as well.
 
 function(dronerun_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# dronerun_layer(name deps...) makes the static library dronerun_<name> from every .cpp in
-# <name>/, with the project root on the include path (so code includes "core/Vector3.h").
+# dronerun_include_root(name folders...) makes <build>/include/<name>/ with a link to each
+# folder (relative to the project root, e.g. "core" or "app/render") and returns its path in
+# ${name}_INCLUDE_ROOT.
+function(dronerun_include_root name)
+    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    file(REMOVE_RECURSE ${root})
+    foreach(folder IN LISTS ARGN)
+        get_filename_component(parent ${root}/${folder} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endforeach()
+    set(${name}_INCLUDE_ROOT ${root} PARENT_SCOPE)
+endfunction()
+
+# The link item for a layer: layers that hold components register them with static registrars,
+# so in a static build they are linked whole, always with the same feature (CMake refuses one
+# library linked both whole and plain).
+function(dronerun_link_item layer out)
+    get_property(registers GLOBAL PROPERTY DRONERUN_REGISTERS_${layer})
+    if(registers AND NOT DRONERUN_SHARED_LAYERS)
+        set(${out} "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_${layer}>" PARENT_SCOPE)
+    else()
+        set(${out} dronerun_${layer} PARENT_SCOPE)
+    endif()
+endfunction()
+
+# dronerun_layer(name FOLDER folder [REGISTERS] [DEPS layers...]) makes the library
+# dronerun_<name> from every .cpp under <folder>/, seeing <folder> and the folders of DEPS and of
+# what they depend on.
 function(dronerun_layer name)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*.cpp)
-    add_library(dronerun_${name} STATIC ${sources})
-    target_include_directories(dronerun_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    cmake_parse_arguments(PARSE_ARGV 1 layer "REGISTERS" "FOLDER" "DEPS")
+    if(NOT layer_FOLDER)
+        set(layer_FOLDER ${name})
+    endif()
+    set(folders ${layer_FOLDER})
+    foreach(dep IN LISTS layer_DEPS)
+        get_property(depFolders GLOBAL PROPERTY DRONERUN_FOLDERS_${dep})
+        list(APPEND folders ${depFolders})
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    set_property(GLOBAL PROPERTY DRONERUN_FOLDERS_${name} ${folders})
+    set_property(GLOBAL PROPERTY DRONERUN_REGISTERS_${name} ${layer_REGISTERS})
+
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${layer_FOLDER}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+    if(DRONERUN_SHARED_LAYERS)
+        add_library(dronerun_${name} SHARED ${sources})
+        target_link_options(dronerun_${name} PRIVATE LINKER:--no-undefined)
+    else()
+        add_library(dronerun_${name} STATIC ${sources})
+    endif()
+    dronerun_include_root(${name} ${folders})
+    # Only the layer's own root: what a dependency sees is never handed up to it.
+    target_include_directories(dronerun_${name} PRIVATE ${${name}_INCLUDE_ROOT})
     dronerun_warnings(dronerun_${name})
-    foreach(dep IN LISTS ARGN)
-        if(dep STREQUAL "core")
-            target_link_libraries(dronerun_${name} PUBLIC dronerun_core)
-        else()
-            # Layers that hold components are always linked whole (see dronerun_link_game).
-            target_link_libraries(dronerun_${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_${dep}>")
-        endif()
+    foreach(dep IN LISTS layer_DEPS)
+        dronerun_link_item(${dep} item)
+        target_link_libraries(dronerun_${name} PUBLIC ${item})
     endforeach()
 endfunction()
 
-# Components register themselves with static registrars next to their own code, so the
-# layers that hold components are linked whole into every program. They go through one interface
-# target so a program that reaches them twice (directly and through dronerun_app) gets them once;
-# two whole-archive copies of a layer would define every symbol twice.
-add_library(dronerun_components INTERFACE)
-target_link_libraries(dronerun_components INTERFACE
-    "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_game>"
-    "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_template>"
-    "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_utils>"
-    "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_platform>"
-    dronerun_core)
-
-function(dronerun_link_game target)
-    target_link_libraries(${target} PRIVATE dronerun_components)
+# dronerun_program(target VIEW layer) lets a program (the game, a test suite, a benchmark) see the
+# headers `layer` sees, and links that layer with every layer below it.
+function(dronerun_program target)
+    cmake_parse_arguments(PARSE_ARGV 1 program "" "VIEW" "EXTRA_INCLUDES")
+    get_property(folders GLOBAL PROPERTY DRONERUN_FOLDERS_${program_VIEW})
+    dronerun_include_root(${target} ${folders})
+    target_include_directories(${target} PRIVATE ${${target}_INCLUDE_ROOT} ${program_EXTRA_INCLUDES})
+    dronerun_link_item(${program_VIEW} item)
+    target_link_libraries(${target} PRIVATE ${item})
 endfunction()

@@ -1,0 +1,79 @@
+#include "app/cli/Commands.h"
+
+#include "app/headless/ShotRunner.h"
+#include "app/headless/SimRunner.h"
+#include "app/headless/Validator.h"
+
+#if DRONERUN_HAS_DESKTOP
+#include "app/desktop/DesktopApp.h"
+#include "app/desktop/SdlOffscreenContext.h"
+#include "app/render/OffscreenRenderer.h"
+#endif
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// Without a display the play command still shows the game working: the bot plays headless.
+int PlayHeadless(const CommandLine& commandLine, const std::string& reason) {
+    std::cerr << "dronerun: " << reason << "; the auto bot plays a level headless instead\n";
+    SimRunner runner(commandLine.Sim());
+    runner.SetProgress(&std::cerr);
+    return runner.Run(std::cout, std::cerr);
+}
+
+int Play(const CommandLine& commandLine) {
+#if DRONERUN_HAS_DESKTOP
+    if (!DesktopApp::DisplayAvailable()) {
+        return PlayHeadless(commandLine, "no display (no X server or Wayland)");
+    }
+    auto app = std::make_unique<DesktopApp>(commandLine.Play());
+    std::string reason;
+    switch (app->Open(std::cerr, reason)) {
+    case DesktopApp::OpenResult::Opened:
+        return app->Run();
+    case DesktopApp::OpenResult::NoDisplay:
+        // The window's game goes first: two runs must not share the save file.
+        app.reset();
+        return PlayHeadless(commandLine, "no display (" + reason + ")");
+    case DesktopApp::OpenResult::Failed:
+        return 1;
+    }
+    return 1;
+#else
+    return PlayHeadless(commandLine, "this build has no window (built without the desktop front end)");
+#endif
+}
+
+int Shot(const CommandLine& commandLine) {
+#if DRONERUN_HAS_DESKTOP
+    ShotOptions shot = commandLine.Shot();
+    OffscreenRenderer renderer(SdlOffscreenContext::Make(), shot.fontPath);
+    return ShotRunner(std::move(shot), renderer).Run(std::cout, std::cerr);
+#else
+    (void)commandLine;
+    std::cerr
+        << "dronerun: this build draws nothing (built without the desktop front end), so it has no shot\n";
+    return 1;
+#endif
+}
+
+} // namespace
+
+int RunCommand(const CommandLine& commandLine) {
+    switch (commandLine.command) {
+    case Command::Sim:
+        return SimRunner(commandLine.Sim()).Run(std::cout, std::cerr);
+    case Command::Validate:
+        return Validator(commandLine.contentDir).Run(std::cout, std::cerr);
+    case Command::Play:
+        return Play(commandLine);
+    case Command::Shot:
+        return Shot(commandLine);
+    default:
+        std::cerr << "dronerun: the " << CommandName(commandLine.command)
+                  << " command is not available in this build yet\n";
+        return 1;
+    }
+}

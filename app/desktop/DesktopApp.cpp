@@ -1,0 +1,323 @@
+#include "app/desktop/DesktopApp.h"
+
+#include "app/desktop/ScreenshotPath.h"
+#include "app/frame/SceneCollector.h"
+#include "app/frame/SplineRoadSource.h"
+#include "app/headless/GameSession.h"
+#include "app/render/GlRenderer.h"
+#include "app/render/OffscreenTarget.h"
+#include "platform/Haptics.h"
+#include "platform/audio/AudioSystem.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+// Without vsync the loop paces itself to this rate rather than spin.
+constexpr double PACED_FRAME_SECONDS = 1.0 / 60.0;
+
+bool HasEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+DesktopApp::Options OptionsFrom(const PlayOptions& play) {
+    DesktopApp::Options options;
+    options.fullscreen = play.fullscreen;
+    options.fontFile = play.fontPath;
+    return options;
+}
+
+} // namespace
+
+DesktopApp::DesktopApp(const PlayOptions& play)
+    : options_(OptionsFrom(play)), session_(std::make_unique<GameSession>(play, &rumble_)) {}
+
+DesktopApp::DesktopApp(std::unique_ptr<GameSession> session, Options options)
+    : options_(std::move(options)), session_(std::move(session)) {
+    session_->world().haptics().SetDevice(&rumble_);
+}
+
+DesktopApp::~DesktopApp() {
+    // The game lets go of the sound card and the motor before either goes.
+    if (AudioSystem* audio = session_->world().GetSystem<AudioSystem>()) {
+        audio->SetDevice(nullptr);
+    }
+    session_->world().haptics().SetDevice(nullptr);
+    // GL objects go while the window's context is still there.
+    screenshotTarget_.reset();
+    renderer_.reset();
+    window_.Close();
+}
+
+bool DesktopApp::DisplayAvailable() {
+    return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
+}
+
+DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) {
+    std::filesystem::path font =
+        options_.fontFile.empty() ? GlyphAtlas::DefaultFontPath() : options_.fontFile;
+    std::string error;
+    if (font.empty()) {
+        err << "dronerun: no font for the interface text: install DejaVu Sans Bold (Debian: "
+               "fonts-dejavu-core) "
+               "or give --font FILE\n";
+        return OpenResult::Failed;
+    }
+    // The font's glyphs are baked while the window and its GL context come up: the two are the
+    // slowest steps before the first frame and need nothing from each other. The atlas is
+    // touched by no one else until the join.
+    std::string atlasError;
+    bool atlasLoaded = false;
+    std::jthread baking([&] { atlasLoaded = atlas_.Load(font, atlasError); });
+
+    // One finger: SDL must not also turn touches into mouse clicks we would have to drop, nor
+    // mouse clicks into touches.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SdlWindow::Options windowOptions;
+    windowOptions.logicalSize = session_->world().screenSize();
+    windowOptions.size = options_.windowSize;
+    windowOptions.fullscreen = options_.fullscreen;
+    windowOptions.videoDriver = options_.videoDriver;
+    const bool windowOpen = window_.Open(windowOptions, error);
+    baking.join();
+    if (!atlasLoaded) {
+        err << "dronerun: " << atlasError << '\n';
+        return OpenResult::Failed;
+    }
+    if (!windowOpen) {
+        reason = error;
+        return OpenResult::NoDisplay;
+    }
+    if (options_.videoDriver.empty() && SdlWindow::IsHeadlessDriver(SdlWindow::driver())) {
+        reason = std::string("SDL found only its ") + SdlWindow::driver() + " video driver";
+        window_.Close();
+        return OpenResult::NoDisplay;
+    }
+    collector_ = std::make_unique<SceneCollector>(atlas_);
+    collector_->AddRoadSource(SplineRoadSource::Make());
+    renderer_ = std::make_unique<GlRenderer>(atlas_);
+    if (!renderer_->Init(error)) {
+        err << "dronerun: cannot draw: " << error << '\n';
+        return OpenResult::Failed;
+    }
+
+    if (options_.audio) {
+        if (audio_.Open(error)) {
+            session_->world().System<AudioSystem>().SetDevice(&audio_.mixer());
+        } else {
+            err << "dronerun: no sound device (" << error << "); playing without sound\n";
+        }
+    }
+    controller_.Open();
+    if (options_.startScene && !session_->Start(err)) {
+        return OpenResult::Failed;
+    }
+    UpdateLetterbox();
+    open_ = true;
+    lastFrame_ = std::chrono::steady_clock::now();
+    return OpenResult::Opened;
+}
+
+int DesktopApp::Run() {
+    while (RunFrame()) {
+    }
+    return 0;
+}
+
+void DesktopApp::UpdateLetterbox() {
+    letterbox_ = Letterbox(session_->world().screenSize(), window_.size());
+}
+
+void DesktopApp::SetPaused(bool paused) {
+    if (paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    if (paused) {
+        // The game must not think the finger stays down through the pause.
+        finger_.Release(pointerEvents_);
+    }
+    audio_.SetPaused(paused);
+    // The pause is no frame time of the game's.
+    lastFrame_ = std::chrono::steady_clock::now();
+}
+
+void DesktopApp::Restart() {
+    finger_.Release(pointerEvents_);
+    pointerEvents_.clear();
+    session_->Restart();
+    SetPaused(false);
+}
+
+void DesktopApp::HandleKey(const SDL_KeyboardEvent& key) {
+    if (key.repeat != 0) {
+        return;
+    }
+    switch (key.keysym.sym) {
+    case SDLK_ESCAPE:
+        SetPaused(!paused_);
+        break;
+    case SDLK_F11:
+        ToggleFullscreen();
+        break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        if ((key.keysym.mod & KMOD_ALT) != 0) {
+            ToggleFullscreen();
+        }
+        break;
+    case SDLK_r:
+        Restart();
+        break;
+    case SDLK_F12:
+        TakeScreenshot();
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopApp::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        return;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            SetPaused(true);
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   event.window.event == SDL_WINDOWEVENT_RESIZED) {
+            UpdateLetterbox();
+        }
+        return;
+    case SDL_KEYDOWN:
+        HandleKey(event.key);
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_FINGERDOWN:
+        if (paused_) {
+            // The click that resumes is the front end's; the game never sees it.
+            bool fromTouch = event.type == SDL_FINGERDOWN || event.button.which == SDL_TOUCH_MOUSEID;
+            if (event.type == SDL_FINGERDOWN || (!fromTouch && event.button.button == SDL_BUTTON_LEFT)) {
+                SetPaused(false);
+            }
+            return;
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (paused_) {
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A ||
+                event.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+                SetPaused(false);
+            }
+            return;
+        }
+        if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+            SetPaused(true);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (paused_ && event.type != SDL_CONTROLLERDEVICEADDED && event.type != SDL_CONTROLLERDEVICEREMOVED) {
+        return;
+    }
+    if (!finger_.Translate(event, letterbox_, pointerEvents_)) {
+        controller_.Handle(event, session_->world().screenSize(), finger_, pointerEvents_);
+    }
+}
+
+void DesktopApp::Collect(bool withOverlay) {
+    collector_->Collect(session_->world(), frame_);
+    if (!withOverlay) {
+        return;
+    }
+    Vector2 size = session_->world().screenSize();
+    collector_->AddScreenRect(frame_, Vector2::zero, size, Color(0.0f, 0.0f, 0.0f, PAUSE_SHADE));
+    float line = size.y * 0.05f;
+    collector_->AddScreenText(frame_, "PAUSED", line * 1.6f, {0.0f, size.y * 0.5f}, {size.x, size.y * 0.62f},
+                              TextAlignment::MiddleCenter, Color::white);
+    collector_->AddScreenText(frame_, "Press Escape or click to play on", line * 0.6f,
+                              {size.x * 0.05f, size.y * 0.42f}, {size.x * 0.95f, size.y * 0.5f},
+                              TextAlignment::MiddleCenter, Color(1.0f, 1.0f, 1.0f, 0.85f));
+}
+
+bool DesktopApp::RunFrame() {
+    if (!open_ || quit_) {
+        return false;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        HandleEvent(event);
+    }
+    if (quit_) {
+        return false;
+    }
+
+    auto now = std::chrono::steady_clock::now();
+    float realDelta = std::chrono::duration<float>(now - lastFrame_).count();
+    lastFrame_ = now;
+    World& world = session_->world();
+    if (!paused_) {
+        float dt = fixedFrameTime_.value_or(realDelta);
+        controller_.Update(dt, world.screenSize(), finger_, pointerEvents_);
+    }
+    // Events queued before a pause (the lifted finger) still reach the game, at its next frame.
+    for (const PointerEvent& e : pointerEvents_) {
+        world.Pointer().Push(e);
+    }
+    pointerEvents_.clear();
+    if (!paused_) {
+        session_->Step(fixedFrameTime_.value_or(std::max(realDelta, 1e-4f)));
+    }
+
+    // The logical screen may have changed (a restart into another size is the game's call).
+    if (letterbox_.logicalSize() != world.screenSize()) {
+        UpdateLetterbox();
+    }
+    Collect(paused_);
+    renderer_->DrawToWindow(frame_, window_.drawableSize());
+    window_.Swap();
+
+    if (!window_.vsync() && !fixedFrameTime_) {
+        auto spent = std::chrono::steady_clock::now() - now;
+        auto budget = std::chrono::duration<double>(PACED_FRAME_SECONDS);
+        if (spent < budget) {
+            std::this_thread::sleep_for(budget - spent);
+        }
+    }
+    return true;
+}
+
+std::filesystem::path DesktopApp::TakeScreenshot() {
+    Vector2 size = session_->world().screenSize();
+    int width = std::max(1, static_cast<int>(size.x));
+    int height = std::max(1, static_cast<int>(size.y));
+    if (!screenshotTarget_) {
+        screenshotTarget_ = std::make_unique<OffscreenTarget>();
+    }
+    std::string error;
+    if (!screenshotTarget_->Resize(width, height)) {
+        std::cerr << "dronerun: no screenshot: the OpenGL driver has no " << width << "x" << height
+                  << " off-screen framebuffer\n";
+        return {};
+    }
+    // The picture is the game's: no pause overlay on it.
+    Collect(false);
+    renderer_->DrawInto(frame_, *screenshotTarget_);
+    RgbaImage image = screenshotTarget_->Read();
+    OffscreenTarget::BindWindow();
+    std::filesystem::path path = ScreenshotPath::Next(std::time(nullptr));
+    if (!image.WritePng(path, error)) {
+        std::cerr << "dronerun: no screenshot: " << error << '\n';
+        return {};
+    }
+    std::cout << "dronerun: screenshot saved to " << path.string() << '\n';
+    return path;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// `dronerun play`: the game in a window, played by a person. One frame of the loop:
+//   1. window events: mouse and touch become the finger (logical pixels, letterboxed), keys
+//      and focus drive the front end (below), the controller's stick and A button drive a
+//      virtual finger;
+//   2. unless paused, the finger's events are queued on the World and the game steps one
+//      frame of the real time since the last (the World clamps long frames);
+//   3. the frame is drawn into the window's letterbox, with the pause overlay when paused.
+// Keys: F11 and Alt+Enter toggle fullscreen; Escape or losing focus pauses (time stops, no
+// input reaches the game, a finger that was down is lifted) and a second Escape or a click
+// resumes; R restarts the level; F12 writes a screenshot rendered off-screen at the logical
+// size (see ScreenshotPath). Sound goes to the sound card when there is one; the game's haptic
+// pulses become controller rumbles.
+//
+// The session is built from the play options (or handed in by tests) and starts in its first
+// scene when the window opens.
+
+#include "app/desktop/ControllerInput.h"
+#include "app/desktop/PointerTranslator.h"
+#include "app/desktop/SdlAudioDevice.h"
+#include "app/desktop/SdlRumble.h"
+#include "app/desktop/SdlWindow.h"
+#include "app/frame/GlyphAtlas.h"
+#include "app/frame/Letterbox.h"
+#include "app/frame/RenderFrame.h"
+#include "app/headless/SessionOptions.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class GameSession;
+class GlRenderer;
+class OffscreenTarget;
+class SceneCollector;
+
+class DesktopApp {
+public:
+    enum class OpenResult { Opened, NoDisplay, Failed };
+
+    struct Options {
+        // Unset: fit the desktop.
+        std::optional<Vector2> windowSize;
+        bool fullscreen = false;
+        // Empty: the default font.
+        std::filesystem::path fontFile;
+        bool audio = true;
+        // Load the session's first scene when the window opens (tests build their own).
+        bool startScene = true;
+        // Empty: SDL's choice of video driver.
+        std::string videoDriver;
+    };
+
+    explicit DesktopApp(const PlayOptions& play);
+    DesktopApp(std::unique_ptr<GameSession> session, Options options);
+    ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    // Whether the environment names an X server or a Wayland compositor to open windows on.
+    static bool DisplayAvailable();
+
+    // Opens the window, the renderer, sound and controllers, and starts the scene. NoDisplay
+    // (with SDL's reason) when no window can be shown here; Failed after saying why on `err`.
+    OpenResult Open(std::ostream& err, std::string& reason);
+
+    // Plays until the window is closed; the process exit code.
+    int Run();
+    // One pass of the loop; false once the window has been closed.
+    bool RunFrame();
+
+    // With a fixed frame time every frame steps that long, whatever the clock says (tests).
+    void SetFixedFrameTime(std::optional<float> seconds) { fixedFrameTime_ = seconds; }
+
+    bool paused() const { return paused_; }
+    void SetPaused(bool paused);
+    void ToggleFullscreen() { window_.ToggleFullscreen(); }
+    void Restart();
+    // Writes a screenshot; its path, or empty with the reason on stderr.
+    std::filesystem::path TakeScreenshot();
+
+    GameSession& session() { return *session_; }
+    SdlWindow& window() { return window_; }
+    const Letterbox& letterbox() const { return letterbox_; }
+    ControllerInput& controller() { return controller_; }
+    SdlRumble& rumble() { return rumble_; }
+    const PointerTranslator& finger() const { return finger_; }
+
+    static constexpr float PAUSE_SHADE = 0.55f;
+
+private:
+    void HandleEvent(const SDL_Event& event);
+    void HandleKey(const SDL_KeyboardEvent& key);
+    void UpdateLetterbox();
+    void Collect(bool withOverlay);
+
+    Options options_;
+    ControllerInput controller_;
+    SdlRumble rumble_{controller_};
+    std::unique_ptr<GameSession> session_;
+    SdlWindow window_;
+    GlyphAtlas atlas_;
+    std::unique_ptr<SceneCollector> collector_;
+    std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<OffscreenTarget> screenshotTarget_;
+    SdlAudioDevice audio_;
+    RenderFrame frame_;
+    Letterbox letterbox_;
+    PointerTranslator finger_;
+    std::vector<PointerEvent> pointerEvents_;
+
+    bool open_ = false;
+    bool quit_ = false;
+    bool paused_ = false;
+    std::optional<float> fixedFrameTime_;
+    std::chrono::steady_clock::time_point lastFrame_;
+};

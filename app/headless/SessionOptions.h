@@ -1,0 +1,39 @@
+#pragma once
+// What every command that plays the game asks of its run: the level, the rules, the save, the
+// logical screen, the frame time, the seed and the content. Each command's own options extend it
+// (SimOptions, ShotOptions, PlayOptions); GameSession turns it into the World's options.
+
+#include "app/headless/ContentLocation.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+enum class PlatformChoice { Phone, Editor };
+
+struct PixelSize {
+    int width = 1080;
+    int height = 1920;
+
+    bool operator==(const PixelSize&) const = default;
+};
+
+struct SessionOptions {
+    std::optional<int> level;
+    PlatformChoice platform = PlatformChoice::Phone;
+    // Unset means the per-user save file; ":memory:" keeps nothing.
+    std::optional<std::string> savePath;
+    PixelSize size;
+    double dt = 1.0 / 60.0;
+    std::optional<uint32_t> seed;
+    std::string contentDir = ContentLocation::Default().string();
+
+    bool operator==(const SessionOptions&) const = default;
+};
+
+// The game in a window (the desktop and the browser front ends).
+struct PlayOptions : SessionOptions {
+    bool fullscreen = false;
+    // Empty means the default interface font.
+    std::string fontPath;
+};

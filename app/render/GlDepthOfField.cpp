@@ -1,0 +1,135 @@
+#include "app/render/GlDepthOfField.h"
+
+#include "app/render/GlShaderSources.h"
+
+#include <algorithm>
+#include <cmath>
+
+GlDepthOfField::GlDepthOfField() = default;
+
+GlDepthOfField::~GlDepthOfField() {
+    if (emptyArray_ != 0) {
+        glDeleteVertexArrays(1, &emptyArray_);
+    }
+}
+
+bool GlDepthOfField::Init(std::string& error) {
+    using namespace GlShaderSources;
+    if (!downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
+                           DOF_CIRCLE_OF_CONFUSION) ||
+        !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error) ||
+        !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error)) {
+        return false;
+    }
+    downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_depth"),
+                           downsample_.Uniform("u_sceneSize"), downsample_.Uniform("u_tap"),
+                           downsample_.Uniform("u_focus")};
+    blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
+    overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
+    glGenVertexArrays(1, &emptyArray_);
+    return true;
+}
+
+bool GlDepthOfField::Begin(int width, int height, const OffscreenTarget* scene) {
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    const float k = std::max(1.0f, static_cast<float>(std::max(width, height)) / BLUR_LONG_SIDE);
+    const int smallWidth = std::max(1, static_cast<int>(std::lround(width / k)));
+    const int smallHeight = std::max(1, static_cast<int>(std::lround(height / k)));
+    const bool external = scene != nullptr && scene->depthTexture() != 0 && scene->width() == width &&
+                          scene->height() == height;
+    if ((!external && !ownScene_.Resize(width, height)) || !small_.Resize(smallWidth, smallHeight) ||
+        !blurred_.Resize(smallWidth, smallHeight)) {
+        return false;
+    }
+    previousFramebuffer_ = previous;
+    scene_ = external ? scene : &ownScene_;
+    scene_->Bind();
+    return true;
+}
+
+bool GlDepthOfField::Overlay(const Settings& settings, float distance, GLenum test) {
+    const float n = settings.nearClip;
+    const float f = settings.farClip;
+    if (!(distance > n && distance < f)) {
+        return false;
+    }
+    // The depth a point at that distance has in the depth buffer, as the projection gives it.
+    const float ndc = (f + n) / (f - n) - 2.0f * f * n / ((f - n) * distance);
+    glDepthFunc(test);
+    glUniform1f(overlayUniforms_.depth, ndc);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    return true;
+}
+
+int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewport) {
+    int draws = 0;
+    const OffscreenTarget& scene = *scene_;
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyArray_);
+    // The programs read their textures through units 0 and 1 without sampler objects.
+    glBindSampler(0, 0);
+    glBindSampler(1, 0);
+    const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
+    const float focus[3] = {focusDistance, settings.nearClip, settings.farClip};
+
+    small_.Bind();
+    glViewport(0, 0, small_.width(), small_.height());
+    downsample_.Use();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, scene.depthTexture());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
+    glUniform1i(downsampleUniforms_.scene, 0);
+    glUniform1i(downsampleUniforms_.depth, 1);
+    glUniform2f(downsampleUniforms_.sceneSize, static_cast<float>(scene.width()),
+                static_cast<float>(scene.height()));
+    // Taps a quarter of the block from its centre, each filtered over a 2 x 2 square.
+    glUniform2f(downsampleUniforms_.tap, 0.25f * scene.width() / small_.width(),
+                0.25f * scene.height() / small_.height());
+    glUniform3fv(downsampleUniforms_.focus, 1, focus);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    blurred_.Bind();
+    blur_.Use();
+    glBindTexture(GL_TEXTURE_2D, small_.colorTexture());
+    glUniform1i(blurUniforms_.source, 0);
+    glUniform2f(blurUniforms_.texel, 1.0f / small_.width(), 1.0f / small_.height());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    draws += 2;
+
+    scene.Bind();
+    glViewport(0, 0, scene.width(), scene.height());
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    overlay_.Use();
+    glUniform1i(overlayUniforms_.blur, 0);
+    glBindTexture(GL_TEXTURE_2D, blurred_.colorTexture());
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, SKY_STENCIL, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    draws += Overlay(settings, focusDistance * SHARP_FAR, GL_LESS) ? 1 : 0;
+    draws += Overlay(settings, focusDistance * SHARP_NEAR, GL_GREATER) ? 1 : 0;
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LEQUAL);
+
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+    if (&scene == &ownScene_) {
+        // A straight copy into the viewport: no texture reads for a pixel that is only passed on.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+        glBlitFramebuffer(0, 0, scene.width(), scene.height(), viewport.x, viewport.y,
+                          viewport.x + viewport.width, viewport.y + viewport.height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+    }
+    return draws;
+}

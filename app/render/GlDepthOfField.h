@@ -1,0 +1,85 @@
+#pragma once
+// The depth-of-field pass of GlRenderer. Begin points drawing at a scene target with colour
+// and depth textures at the size of the picture: the caller's own when it draws into one
+// (nothing to copy afterwards), else one of this pass's. The renderer draws the 3D scene
+// there; Resolve then finishes the picture:
+//   1. downsample: a small copy of the scene (its long side about BLUR_LONG_SIDE texels,
+//      whatever the picture's size, so the softness is the same share of the screen at every
+//      size) with each texel's circle of confusion in alpha;
+//   2. blur: the copy blurred in one pass, each tap weighted by its own circle so sharp things
+//      do not smear into soft surroundings;
+//   3. overlay: the blurred copy laid over the scene, as opaque as it is out of focus, drawn
+//      at the distance where the blur begins beyond the focus (and again where it begins
+//      before it) so the depth test lets it onto the farther (nearer) pixels only: a pixel in
+//      the sharp band is never touched, and the edge of a sharp thing stays crisp to the pixel.
+//      The sky, marked with SKY_STENCIL by the renderer, is left as it is: a blurred gradient is
+//      the same gradient;
+//   4. with a target of this pass's own, the scene copied into the viewport of the framebuffer
+//      that was bound before Begin.
+// A point is sharp from 0.6 to 1.67 times the focus distance, a third soft at four times it
+// and fully soft far off. Needs a current GL context from Init to destruction.
+
+#include "app/frame/Letterbox.h"
+#include "app/render/GlShader.h"
+#include "app/render/OffscreenTarget.h"
+
+#include <string>
+
+class GlDepthOfField {
+public:
+    struct Settings {
+        // Distances along the view, in world units.
+        float focusDistance = 10.0f;
+        float nearClip = 0.3f;
+        float farClip = 1000.0f;
+    };
+
+    static constexpr int BLUR_LONG_SIDE = 480;
+    // The stencil value of the sky's pixels in the scene target.
+    static constexpr GLint SKY_STENCIL = 1;
+    // Where the blur begins, as multiples of the focus distance (the circle of confusion's
+    // sharp band).
+    static constexpr float SHARP_NEAR = 0.6f;
+    static constexpr float SHARP_FAR = 1.0f / 0.6f;
+
+    GlDepthOfField();
+    ~GlDepthOfField();
+    GlDepthOfField(const GlDepthOfField&) = delete;
+    GlDepthOfField& operator=(const GlDepthOfField&) = delete;
+
+    // Builds the programs. False with the reason in `error`.
+    bool Init(std::string& error);
+
+    // Binds the scene target: `scene` when it is given (it must have depth and be `width` x
+    // `height`), else one of this pass's at that size, remembering the framebuffer bound
+    // before. False (nothing changed) when the driver refuses targets of that size.
+    bool Begin(int width, int height, const OffscreenTarget* scene);
+    // Finishes the picture. With a scene target of the caller's, that target is left bound;
+    // else the scene is copied into `viewport` of the framebuffer bound before Begin, which is
+    // left bound. Viewport and scissor end on `viewport`. Returns the draw calls made (a copy
+    // is not one).
+    int Resolve(const Settings& settings, Letterbox::PixelRect viewport);
+
+private:
+    // Draws the overlay at `distance` along the view where the depth test `test` passes.
+    bool Overlay(const Settings& settings, float distance, GLenum test);
+
+    GlShader downsample_;
+    GlShader blur_;
+    GlShader overlay_;
+    struct {
+        GLint scene, depth, sceneSize, tap, focus;
+    } downsampleUniforms_{};
+    struct {
+        GLint source, texel;
+    } blurUniforms_{};
+    struct {
+        GLint blur, depth;
+    } overlayUniforms_{};
+    OffscreenTarget ownScene_{OffscreenTarget::Attachments::ColorAndDepth};
+    OffscreenTarget small_{OffscreenTarget::Attachments::Color};
+    OffscreenTarget blurred_{OffscreenTarget::Attachments::Color};
+    const OffscreenTarget* scene_ = nullptr;
+    GLuint emptyArray_ = 0;
+    GLint previousFramebuffer_ = 0;
+};

@@ -1,0 +1,522 @@
+#include "app/render/GlRenderer.h"
+
+#include "app/frame/GlyphAtlas.h"
+#include "app/render/GlShaderSources.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Sunlight from above, a little from the camera's side and from the left, so the three faces
+// of a box the camera sees differ in shade.
+const Vector3 LIGHT_DIRECTION = Vector3(0.35f, -1.0f, 0.45f).normalized();
+constexpr float LIGHT_COLOR[3] = {0.62f, 0.60f, 0.56f};
+constexpr float AMBIENT[3] = {0.50f, 0.51f, 0.55f};
+// Fog reaches about a third at 100 units and three quarters at 200.
+constexpr float FOG_DENSITY = 0.006f;
+
+void SetVector(GLint location, Vector3 v) {
+    glUniform3f(location, v.x, v.y, v.z);
+}
+void SetColor4(GLint location, Color c) {
+    glUniform4f(location, c.r, c.g, c.b, c.a);
+}
+
+Matrix4x4 Ortho(Vector2 size) {
+    Matrix4x4 m;
+    m(0, 0) = 2.0f / size.x;
+    m(1, 1) = 2.0f / size.y;
+    m(2, 2) = -1.0f;
+    m(0, 3) = -1.0f;
+    m(1, 3) = -1.0f;
+    return m;
+}
+
+void Fill(MeshInstanceData& out, const MeshDraw& draw) {
+    std::memcpy(out.model, draw.model.data(), sizeof out.model);
+    out.color[0] = draw.baseColor.r;
+    out.color[1] = draw.baseColor.g;
+    out.color[2] = draw.baseColor.b;
+    out.color[3] = draw.baseColor.a;
+    out.emission[0] = draw.emission.r;
+    out.emission[1] = draw.emission.g;
+    out.emission[2] = draw.emission.b;
+    out.emission[3] = draw.crackAlpha;
+    out.uvTransform[0] = draw.textureOffset.x;
+    out.uvTransform[1] = draw.textureOffset.y;
+    out.uvTransform[2] = draw.textureScale.x;
+    out.uvTransform[3] = draw.textureScale.y;
+}
+
+// A sphere no wider than this on the screen is drawn with the coarse one: its facets are then
+// no larger than the full sphere's at twice the size.
+constexpr float COARSE_SPHERE_PIXELS = 48.0f;
+constexpr int COARSE_SPHERE_RINGS = 8;
+constexpr int COARSE_SPHERE_SEGMENTS = 12;
+
+// Draws that can share one instanced call, given the mesh each is drawn with.
+bool SameBatch(const Mesh* meshA, const MeshDraw& a, const Mesh* meshB, const MeshDraw& b) {
+    return meshA == meshB && a.shader == b.shader && a.texture == b.texture && a.mirrored == b.mirrored;
+}
+
+bool BatchOrder(const Mesh* meshA, const MeshDraw& a, const Mesh* meshB, const MeshDraw& b) {
+    if (meshA != meshB) {
+        return meshA < meshB;
+    }
+    if (a.shader != b.shader) {
+        return a.shader < b.shader;
+    }
+    if (a.texture != b.texture) {
+        return a.texture.get() < b.texture.get();
+    }
+    return a.mirrored < b.mirrored;
+}
+
+// The largest stretch the placement gives the mesh's axes.
+float LargestScale(const Matrix4x4& m) {
+    float largest = 0.0f;
+    for (int column = 0; column < 3; ++column) {
+        float x = m(0, column), y = m(1, column), z = m(2, column);
+        largest = std::max(largest, std::sqrt(x * x + y * y + z * z));
+    }
+    return largest;
+}
+
+// Whether any of a mesh's bounding box lies inside the view volume (a box wholly beyond one
+// clip plane is out), and how far along the view its centre is.
+bool InView(const Matrix4x4& viewProjection, const MeshDraw& draw, float& distance) {
+    const Matrix4x4 m = viewProjection * draw.model;
+    const Vector3 lo = draw.mesh->boundsMin();
+    const Vector3 hi = draw.mesh->boundsMax();
+    auto clip = [&](Vector3 p, float out[4]) {
+        for (int row = 0; row < 4; ++row) {
+            out[row] = m(row, 0) * p.x + m(row, 1) * p.y + m(row, 2) * p.z + m(row, 3);
+        }
+    };
+    unsigned outside = 0x3f;
+    for (int corner = 0; corner < 8 && outside != 0; ++corner) {
+        Vector3 p{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z};
+        float c[4];
+        clip(p, c);
+        unsigned code = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                        (c[1] > c[3] ? 8u : 0u) | (c[2] < -c[3] ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
+        outside &= code;
+    }
+    if (outside != 0) {
+        return false;
+    }
+    float c[4];
+    clip((lo + hi) * 0.5f, c);
+    distance = c[3];
+    return true;
+}
+
+} // namespace
+
+GlRenderer::GlRenderer(GlyphAtlas& atlas)
+    : atlas_(atlas), sphere_(Mesh::Primitive(MeshKind::Sphere)),
+      coarseSphere_(Mesh::Sphere(COARSE_SPHERE_RINGS, COARSE_SPHERE_SEGMENTS)) {}
+
+GlRenderer::~GlRenderer() {
+    if (!initialised_) {
+        return;
+    }
+    glDeleteVertexArrays(1, &emptyArray_);
+    glDeleteVertexArrays(1, &freeArray_);
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &freeBuffer_);
+    glDeleteTextures(1, &whiteTexture_);
+    if (atlasTexture_ != 0) {
+        glDeleteTextures(1, &atlasTexture_);
+    }
+    glDeleteSamplers(1, &repeatSampler_);
+    glDeleteSamplers(1, &clampSampler_);
+}
+
+template <size_t N>
+bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
+                               const char* fragment, const char* defineA, const char* defineB, int countB,
+                               std::string& error) {
+    for (size_t i = 0; i < N; ++i) {
+        const std::string header = std::string("#define ") + defineA + " " + std::to_string(i / countB) +
+                                   "\n#define " + defineB + " " + std::to_string(i % countB) + "\n";
+        Variant& v = variants[i];
+        if (!v.shader.Build(name, vertex, fragment, error, header)) {
+            return false;
+        }
+        v.viewProjection = v.shader.Uniform("u_viewProjection");
+        v.texture = v.shader.Uniform("u_texture");
+        v.atlas = v.shader.Uniform("u_atlas");
+        v.atlasSize = v.shader.Uniform("u_atlasSize");
+        v.eye = v.shader.Uniform("u_eye");
+        v.lightDirection = v.shader.Uniform("u_lightDirection");
+        v.lightColor = v.shader.Uniform("u_lightColor");
+        v.ambient = v.shader.Uniform("u_ambient");
+        v.fogColor = v.shader.Uniform("u_fogColor");
+        v.fogDensity = v.shader.Uniform("u_fogDensity");
+    }
+    return true;
+}
+
+bool GlRenderer::Init(std::string& error) {
+    using namespace GlShaderSources;
+    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error) ||
+        !vignette_.Build("vignette", FULL_SCREEN_VERTEX, VIGNETTE_FRAGMENT, error) ||
+        !depthOfField_.Init(error)) {
+        return false;
+    }
+    if (!BuildVariants(surfaces_, "surface", SURFACE_VERTEX, SURFACE_FRAGMENT, "SHADER_KIND", "TEXTURED", 2,
+                       error) ||
+        !BuildVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES, error)) {
+        return false;
+    }
+    skyInverse_ = sky_.Uniform("u_inverseViewProjection");
+    skyEye_ = sky_.Uniform("u_eye");
+    skyTop_ = sky_.Uniform("u_top");
+    skyHorizon_ = sky_.Uniform("u_horizon");
+    skyHasCamera_ = sky_.Uniform("u_hasCamera");
+    vignetteIntensity_ = vignette_.Uniform("u_intensity");
+    vignetteAspect_ = vignette_.Uniform("u_aspect");
+
+    glGenVertexArrays(1, &emptyArray_);
+    glGenBuffers(1, &instanceBuffer_);
+    glGenVertexArrays(1, &freeArray_);
+    glGenBuffers(1, &freeBuffer_);
+    glBindVertexArray(freeArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, freeBuffer_);
+    const GLsizei stride = sizeof(FreeVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FreeVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FreeVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(FreeVertex, r)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+    glGenSamplers(1, &repeatSampler_);
+    glGenSamplers(1, &clampSampler_);
+    for (GLuint sampler : {repeatSampler_, clampSampler_}) {
+        GLint wrap = sampler == repeatSampler_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    initialised_ = true;
+    return true;
+}
+
+void GlRenderer::UploadAtlas() {
+    if (atlasTexture_ != 0 && atlasVersion_ == atlas_.version()) {
+        return;
+    }
+    if (atlasTexture_ == 0) {
+        glGenTextures(1, &atlasTexture_);
+    }
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.width(), atlas_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas_.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlasVersion_ = atlas_.version();
+    atlasHeight_ = atlas_.height();
+}
+
+void GlRenderer::BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sprite ? textures_.Get(sprite) : whiteTexture_);
+    glBindSampler(0, sampler);
+}
+
+GlRenderer::Variant& GlRenderer::ProgramFor(const MeshDraw& draw) {
+    return surfaces_[static_cast<int>(draw.shader) * 2 + (draw.texture ? 1 : 0)];
+}
+
+void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport) {
+    Draw(frame, viewport, nullptr);
+}
+
+void GlRenderer::DrawToWindow(const RenderFrame& frame, Vector2 drawable) {
+    OffscreenTarget::BindWindow();
+    glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Draw(frame, Letterbox::Fit(frame.screenSize, drawable));
+}
+
+void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& target) {
+    target.Bind();
+    Draw(frame, {0, 0, target.width(), target.height()}, &target);
+}
+
+void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
+                      const OffscreenTarget* target) {
+    drawCalls_ = 0;
+    blurred_ =
+        frame.hasCamera && frame.depthOfField && depthOfField_.Begin(viewport.width, viewport.height, target);
+    const float aspect = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
+    if (blurred_) {
+        DrawScene(frame, {0, 0, viewport.width, viewport.height});
+        GlDepthOfField::Settings settings;
+        settings.focusDistance = frame.focusDistance;
+        settings.nearClip = frame.nearClip;
+        settings.farClip = frame.farClip;
+        drawCalls_ += depthOfField_.Resolve(settings, viewport);
+    } else {
+        DrawScene(frame, viewport);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (frame.vignette > 0.0f) {
+        DrawVignette(frame.vignette, aspect);
+    }
+    // The UI stays sharp: it goes on top of the finished picture.
+    DrawFree(frame, frame.screen, Ortho(frame.screenSize), false);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) {
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+    glClearColor(frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    if (!frame.hasCamera) {
+        DrawSky(frame);
+    } else {
+        Matrix4x4 viewProjection = frame.projection * frame.view;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        DrawSurfaces(frame, frame.opaque, true, static_cast<float>(rect.height));
+        // The sky lies on the far plane: it shades only the pixels nothing stands in front of.
+        // Those are marked in the stencil (where there is one), for the depth of field to leave.
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, GlDepthOfField::SKY_STENCIL, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        DrawSky(frame);
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_CULL_FACE);
+
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // Overlays lie exactly on the surface they belong to; pulled forward a little, they win
+        // the depth test against it.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -2.0f);
+        DrawSurfaces(frame, frame.overlays, true, static_cast<float>(rect.height));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        DrawSurfaces(frame, frame.transparent, false, static_cast<float>(rect.height));
+        glDisable(GL_CULL_FACE);
+        DrawFree(frame, frame.world, viewProjection, true);
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void GlRenderer::DrawSky(const RenderFrame& frame) {
+    sky_.Use();
+    if (frame.hasCamera) {
+        Matrix4x4 inverse = (frame.projection * frame.view).inverse();
+        glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, inverse.data());
+        SetVector(skyEye_, frame.cameraPosition);
+    }
+    glUniform1i(skyHasCamera_, frame.hasCamera ? 1 : 0);
+    SetColor4(skyTop_, frame.skyTop);
+    SetColor4(skyHorizon_, frame.skyHorizon);
+    glBindVertexArray(emptyArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+}
+
+void GlRenderer::DrawVignette(float intensity, float aspect) {
+    vignette_.Use();
+    glUniform1f(vignetteIntensity_, intensity);
+    glUniform1f(vignetteAspect_, aspect);
+    glBindVertexArray(emptyArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+}
+
+void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch,
+                              float viewportHeight) {
+    const Matrix4x4 viewProjection = frame.projection * frame.view;
+    // Pixels across per world unit at distance 1.
+    const float pixelsPerUnit = frame.projection(1, 1) * viewportHeight * 0.5f;
+    visible_.clear();
+    for (uint32_t i = 0; i < draws.size(); ++i) {
+        const MeshDraw& draw = draws[i];
+        float distance = 0.0f;
+        if (!InView(viewProjection, draw, distance)) {
+            continue;
+        }
+        const std::shared_ptr<const Mesh>* mesh = &draw.mesh;
+        if (draw.mesh == sphere_ && distance > 0.0f &&
+            LargestScale(draw.model) * pixelsPerUnit / distance < COARSE_SPHERE_PIXELS) {
+            mesh = &coarseSphere_;
+        }
+        visible_.push_back({i, distance, mesh});
+    }
+    if (visible_.empty()) {
+        return;
+    }
+    auto same = [&](const Visible& a, const Visible& b) {
+        return SameBatch(a.mesh->get(), draws[a.draw], b.mesh->get(), draws[b.draw]);
+    };
+    if (batch) {
+        // Equal looks together, nearest first within each; then the groups nearest first. The
+        // index breaks ties, so the order (and with it every pixel) is the same on every run.
+        std::sort(visible_.begin(), visible_.end(), [&](const Visible& a, const Visible& b) {
+            if (!same(a, b)) {
+                return BatchOrder(a.mesh->get(), draws[a.draw], b.mesh->get(), draws[b.draw]);
+            }
+            return a.distance != b.distance ? a.distance < b.distance : a.draw < b.draw;
+        });
+    }
+    batches_.clear();
+    for (uint32_t i = 0; i < visible_.size(); ++i) {
+        if (batches_.empty() || !same(visible_[batches_.back().first], visible_[i])) {
+            batches_.push_back({i, 0, visible_[i].distance});
+        }
+        ++batches_.back().count;
+    }
+    if (batch) {
+        std::sort(batches_.begin(), batches_.end(), [&](const Batch& a, const Batch& b) {
+            return a.nearest != b.nearest ? a.nearest < b.nearest
+                                          : visible_[a.first].draw < visible_[b.first].draw;
+        });
+    }
+    instances_.resize(visible_.size());
+    size_t next = 0;
+    for (const Batch& b : batches_) {
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+            Fill(instances_[next++], draws[visible_[i].draw]);
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    // Orphan the old store so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstanceData)),
+                 nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstanceData)),
+                    instances_.data());
+
+    const Variant* current = nullptr;
+    size_t start = 0;
+    for (const Batch& b : batches_) {
+        const Visible& v = visible_[b.first];
+        const MeshDraw& first = draws[v.draw];
+        Variant& program = ProgramFor(first);
+        if (&program != current) {
+            current = &program;
+            program.shader.Use();
+            glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection.data());
+            SetVector(program.eye, frame.cameraPosition);
+            SetVector(program.lightDirection, LIGHT_DIRECTION);
+            glUniform3fv(program.lightColor, 1, LIGHT_COLOR);
+            glUniform3fv(program.ambient, 1, AMBIENT);
+            glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
+            glUniform1f(program.fogDensity, FOG_DENSITY);
+            glUniform1i(program.texture, 0);
+        }
+        const GlMeshCache::Entry& entry = meshes_.Get(*v.mesh);
+        meshes_.Bind(entry, instanceBuffer_, start);
+        if (first.texture) {
+            BindTexture(first.texture, repeatSampler_);
+        }
+        // Mirrored placements turn the winding around.
+        glFrontFace(first.mirrored ? GL_CCW : GL_CW);
+        glDrawElementsInstanced(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.count));
+        ++drawCalls_;
+        start += b.count;
+    }
+    glFrontFace(GL_CCW);
+}
+
+void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
+                          bool fog) {
+    if (layer.vertices.empty()) {
+        return;
+    }
+    // Runs in drawing order, triangle by triangle: neighbours with the same texture and fill
+    // mode joined, their vertices packed in that order.
+    freeVertices_.clear();
+    runs_.clear();
+    for (const FreeDraw& draw : layer.draws) {
+        for (uint32_t i = draw.first; i + 3 <= draw.first + draw.count; i += 3) {
+            const int mode = std::clamp(static_cast<int>(layer.vertices[i].mode + 0.5f), 0, FILL_MODES - 1);
+            if (runs_.empty() || runs_.back().draw->texture != draw.texture || runs_.back().mode != mode) {
+                runs_.push_back({&draw, mode, static_cast<uint32_t>(freeVertices_.size()), 0});
+            }
+            freeVertices_.insert(freeVertices_.end(), layer.vertices.begin() + i,
+                                 layer.vertices.begin() + i + 3);
+            runs_.back().count += 3;
+        }
+    }
+    if (runs_.empty()) {
+        return;
+    }
+    UploadAtlas();
+
+    glBindVertexArray(freeArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, freeBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(freeVertices_.size() * sizeof(FreeVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(freeVertices_.size() * sizeof(FreeVertex)),
+                    freeVertices_.data());
+
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glBindSampler(1, 0);
+    const Variant* current = nullptr;
+    for (const FreeRun& run : runs_) {
+        const Variant& program = free_[(fog ? FILL_MODES : 0) + run.mode];
+        if (&program != current) {
+            current = &program;
+            program.shader.Use();
+            glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection.data());
+            glUniform1i(program.texture, 0);
+            glUniform1i(program.atlas, 1);
+            glUniform2f(program.atlasSize, static_cast<float>(atlas_.width()),
+                        static_cast<float>(atlasHeight_));
+            SetVector(program.eye, frame.cameraPosition);
+            glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
+            glUniform1f(program.fogDensity, FOG_DENSITY);
+        }
+        if (run.mode == static_cast<int>(FillMode::Sprite)) {
+            BindTexture(run.draw->texture, clampSampler_);
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+        ++drawCalls_;
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+// Draws a RenderFrame with OpenGL into a rectangle of the framebuffer that is bound: the opaque
+// surfaces (instanced: one draw per mesh and look however many times it stands in view,
+// nearest first so hidden pixels are rejected before they are shaded), the sky where nothing
+// stands, the overlays on the surfaces (cracks), the see-through surfaces and the free
+// triangles of the world back to front, the depth of field and the vignette, then the screen
+// layer (the UI canvases) on top, sharp, in its own order. The look is low-poly and flat-lit:
+// one directional light with ambient, distance fog fading to the sky's horizon colour.
+//
+// With depth of field the scene is drawn where GlDepthOfField can read its colour and depth:
+// into the caller's target itself with DrawInto, else into a target of the pass's own that is
+// then copied into the rectangle. Without it (switched off, no volume, no camera) the scene is
+// drawn straight into the rectangle. Meshes wholly outside the view are not drawn, and spheres
+// small on the screen are drawn with fewer facets.
+//
+// Needs a current GL context from Init to destruction. Textures, meshes and the glyph atlas are
+// uploaded on first use and kept.
+
+#include "app/frame/Letterbox.h"
+#include "app/frame/RenderFrame.h"
+#include "app/render/Gl.h"
+#include "app/render/GlDepthOfField.h"
+#include "app/render/GlMeshCache.h"
+#include "app/render/GlShader.h"
+#include "app/render/GlTextureCache.h"
+#include "app/render/OffscreenTarget.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class GlyphAtlas;
+
+class GlRenderer {
+public:
+    explicit GlRenderer(GlyphAtlas& atlas);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Builds the programs and buffers. False with the reason in `error`.
+    bool Init(std::string& error);
+
+    // Draws into `viewport` of the bound framebuffer (pixels, origin lower-left); only that
+    // rectangle is touched, and that framebuffer is bound again afterwards.
+    void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport);
+    // A window's frame: clears the window's framebuffer (`drawable` pixels) to black and draws
+    // the frame's logical screen into it, letterboxed.
+    void DrawToWindow(const RenderFrame& frame, Vector2 drawable);
+    // Draws the whole of `target` (which it binds), whose colour and depth textures the depth
+    // of field then works on directly: no copy of the picture.
+    void DrawInto(const RenderFrame& frame, const OffscreenTarget& target);
+
+    // Meshes uploaded so far, for tests of the instancing.
+    int meshesUploaded() const { return meshes_.size(); }
+    // Draw calls issued by the last Draw.
+    int drawCalls() const { return drawCalls_; }
+    // Whether the last Draw blurred by depth of field.
+    bool blurred() const { return blurred_; }
+
+private:
+    // One variant of the surface or free program, with its uniforms (-1 for those it lacks).
+    struct Variant {
+        GlShader shader;
+        GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
+              lightColor = -1, ambient = -1, fogColor = -1, fogDensity = -1;
+    };
+    // A surface to draw, after culling: where its instance data sits and how far it is.
+    struct Visible {
+        uint32_t draw;
+        float distance;
+        // The draw's own mesh, or a coarser one where it is small on the screen.
+        const std::shared_ptr<const Mesh>* mesh;
+    };
+    struct Batch {
+        uint32_t first;
+        uint32_t count;
+        float nearest;
+    };
+
+    static constexpr int SURFACE_KINDS = 4;
+    static constexpr int FILL_MODES = 5;
+
+    void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target);
+    void DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect);
+    void DrawSky(const RenderFrame& frame);
+    // Draws a list of surfaces that lie in view. With `batch` the list is regrouped so equal
+    // meshes go together, nearest group and nearest instance first (only for lists whose order
+    // does not matter); without, it keeps its order. Spheres small on the screen (of
+    // `viewportHeight` pixels) are drawn coarser.
+    void DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch,
+                      float viewportHeight);
+    void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
+                  bool fog);
+    void DrawVignette(float intensity, float aspect);
+    void UploadAtlas();
+    void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
+    Variant& ProgramFor(const MeshDraw& draw);
+    // Builds `variants[a * countB + b]` for every pair of values of the two defines.
+    template <size_t N>
+    static bool BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
+                              const char* fragment, const char* defineA, const char* defineB, int countB,
+                              std::string& error);
+
+    GlyphAtlas& atlas_;
+    std::shared_ptr<const Mesh> sphere_;
+    std::shared_ptr<const Mesh> coarseSphere_;
+    GlShader sky_;
+    std::array<Variant, SURFACE_KINDS * 2> surfaces_;
+    // By fill mode, without fog then with it.
+    std::array<Variant, FILL_MODES * 2> free_;
+    GlShader vignette_;
+    GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1;
+    GLint vignetteIntensity_ = -1, vignetteAspect_ = -1;
+    GlDepthOfField depthOfField_;
+
+    GlMeshCache meshes_;
+    GlTextureCache textures_;
+    GLuint emptyArray_ = 0;
+    GLuint instanceBuffer_ = 0;
+    GLuint freeArray_ = 0;
+    GLuint freeBuffer_ = 0;
+    GLuint atlasTexture_ = 0;
+    uint32_t atlasVersion_ = 0;
+    int atlasHeight_ = 0;
+    GLuint whiteTexture_ = 0;
+    GLuint repeatSampler_ = 0;
+    GLuint clampSampler_ = 0;
+    bool initialised_ = false;
+    bool blurred_ = false;
+    int drawCalls_ = 0;
+
+    std::vector<Visible> visible_;
+    std::vector<Batch> batches_;
+    std::vector<MeshInstanceData> instances_;
+    std::vector<FreeVertex> freeVertices_;
+    struct FreeRun {
+        const FreeDraw* draw;
+        int mode;
+        uint32_t first;
+        uint32_t count;
+    };
+    std::vector<FreeRun> runs_;
+};

@@ -1,0 +1,369 @@
+#include "app/render/GlShaderSources.h"
+
+namespace GlShaderSources {
+
+const char* const FULL_SCREEN_VERTEX = R"(
+out vec2 v_ndc;
+void main() {
+    // One triangle that covers the viewport.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const SKY_VERTEX = R"(
+uniform mat4 u_inverseViewProjection;
+uniform vec3 u_eye;
+out vec2 v_ndc;
+out vec3 v_direction;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    // Points of the far plane are an affine function of the screen position, so the ray to them
+    // can be interpolated across the screen and only needs normalising per pixel.
+    vec4 far = u_inverseViewProjection * vec4(p, 1.0, 1.0);
+    v_direction = far.xyz / far.w - u_eye;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const SKY_FRAGMENT = R"(
+precision highp float;
+uniform vec4 u_top;
+uniform vec4 u_horizon;
+uniform int u_hasCamera;
+in vec2 v_ndc;
+in vec3 v_direction;
+layout(location = 0) out vec4 o_color;
+void main() {
+    float height = u_hasCamera == 1 ? normalize(v_direction).y : v_ndc.y * 0.5 + 0.25;
+    vec3 sky = mix(u_horizon.rgb, u_top.rgb, smoothstep(0.0, 0.55, height));
+    // Below the horizon the haze darkens a little, as over distant ground.
+    sky = mix(sky, u_horizon.rgb * 0.88, smoothstep(0.0, -0.35, height));
+    o_color = vec4(sky, 1.0);
+}
+)";
+
+const char* const VIGNETTE_FRAGMENT = R"(
+precision highp float;
+uniform float u_intensity;
+uniform float u_aspect;
+in vec2 v_ndc;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec2 p = v_ndc * vec2(u_aspect, 1.0) / max(u_aspect, 1.0);
+    float shade = u_intensity * smoothstep(0.35, 1.25, length(p));
+    o_color = vec4(0.0, 0.0, 0.0, shade);
+}
+)";
+
+const char* const SURFACE_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_model0;
+layout(location = 3) in vec4 a_model1;
+layout(location = 4) in vec4 a_model2;
+layout(location = 5) in vec4 a_model3;
+layout(location = 6) in vec4 a_color;
+layout(location = 7) in vec4 a_emission;
+layout(location = 8) in vec4 a_uvTransform;
+uniform mat4 u_viewProjection;
+out vec3 v_world;
+// One colour and emission per placement: flat, so nothing is interpolated across a triangle.
+flat out vec4 v_color;
+flat out vec4 v_emission;
+#if TEXTURED
+out vec2 v_uv;
+#endif
+#if SHADER_KIND == 2
+out vec3 v_local;
+#endif
+#if SHADER_KIND == 3
+out vec2 v_meshUv;
+#endif
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_color = a_color;
+    v_emission = a_emission;
+#if TEXTURED
+    v_uv = a_uv * a_uvTransform.zw + a_uvTransform.xy;
+#endif
+#if SHADER_KIND == 2
+    v_local = a_position;
+#endif
+#if SHADER_KIND == 3
+    v_meshUv = a_uv;
+#endif
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* const SURFACE_FRAGMENT = R"(
+precision highp float;
+precision highp int;
+uniform sampler2D u_texture;
+uniform vec3 u_eye;
+uniform vec3 u_lightDirection;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform vec3 u_fogColor;
+uniform float u_fogDensity;
+in vec3 v_world;
+flat in vec4 v_color;
+flat in vec4 v_emission;
+#if TEXTURED
+in vec2 v_uv;
+#endif
+#if SHADER_KIND == 2
+in vec3 v_local;
+#endif
+#if SHADER_KIND == 3
+in vec2 v_meshUv;
+#endif
+layout(location = 0) out vec4 o_color;
+
+#if SHADER_KIND == 2
+uint Hash(ivec2 cell) {
+    uint h = uint(cell.x) * 374761393u + uint(cell.y) * 668265263u;
+    h = (h ^ (h >> 13u)) * 1274126177u;
+    return h ^ (h >> 16u);
+}
+
+vec2 CellPoint(ivec2 cell) {
+    uint h = Hash(cell);
+    return vec2(float(h & 0xffffu), float(h >> 16u)) / 65535.0;
+}
+
+// How close a point of the face plane is to the border between two cells of a jittered grid:
+// 1 on a crack line, 0 away from it.
+float Cracks(vec2 p) {
+    ivec2 base = ivec2(floor(p));
+    vec2 f = fract(p);
+    float nearest = 8.0;
+    float second = 8.0;
+    for (int y = -1; y <= 1; ++y) {
+        for (int x = -1; x <= 1; ++x) {
+            ivec2 offset = ivec2(x, y);
+            vec2 d = vec2(offset) + CellPoint(base + offset) - f;
+            float distance = dot(d, d);
+            if (distance < nearest) {
+                second = nearest;
+                nearest = distance;
+            } else if (distance < second) {
+                second = distance;
+            }
+        }
+    }
+    float edge = sqrt(second) - sqrt(nearest);
+    float width = fwidth(edge);
+    return 1.0 - smoothstep(0.04, 0.04 + max(width, 0.02), edge);
+}
+#endif
+
+void main() {
+    vec3 toEye = u_eye - v_world;
+    vec4 base = v_color;
+#if TEXTURED
+    vec4 texel = texture(u_texture, v_uv);
+    base *= vec4(texel.a > 0.0 ? texel.rgb / texel.a : vec3(0.0), texel.a);
+#endif
+    float alpha = base.a;
+#if SHADER_KIND == 2
+    // Cracks: drawn on the face's own plane, in the mesh's units.
+    vec3 facet = abs(normalize(cross(dFdx(v_local), dFdy(v_local))));
+    vec2 plane = facet.x > facet.y && facet.x > facet.z ? v_local.yz
+               : (facet.y > facet.z ? v_local.xz : v_local.xy);
+    alpha *= Cracks(plane * 4.0 + 17.0) * clamp(v_emission.w, 0.0, 1.0);
+#elif SHADER_KIND == 3
+    // Road paint: edge lines and a dashed centre line.
+    float across = v_meshUv.x;
+    float aa = fwidth(across) * 1.5;
+    float edges = 1.0 - smoothstep(0.035, 0.035 + aa, min(across, 1.0 - across));
+    float dash = step(fract(v_meshUv.y * 0.5), 0.5);
+    float centre = (1.0 - smoothstep(0.012, 0.012 + aa, abs(across - 0.5))) * dash;
+    base.rgb = mix(base.rgb, vec3(0.92, 0.92, 0.88), max(edges, centre));
+#endif
+    vec3 rgb = base.rgb;
+#if SHADER_KIND != 1
+    vec3 normal = normalize(cross(dFdx(v_world), dFdy(v_world)));
+    if (dot(normal, toEye) < 0.0) {
+        normal = -normal;
+    }
+    float light = max(dot(normal, -u_lightDirection), 0.0);
+    rgb *= u_ambient + u_lightColor * light;
+#endif
+    rgb += v_emission.rgb;
+    float distance = length(toEye) * u_fogDensity;
+    float fog = 1.0 - exp(-distance * distance);
+    rgb = mix(rgb, u_fogColor, fog);
+    o_color = vec4(rgb * alpha, alpha);
+}
+)";
+
+const char* const FREE_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProjection;
+#if FOG
+out vec3 v_world;
+#endif
+#if MODE != 0
+out vec2 v_uv;
+#endif
+out vec4 v_color;
+void main() {
+#if FOG
+    v_world = a_position;
+#endif
+#if MODE != 0
+    v_uv = a_uv;
+#endif
+    v_color = a_color;
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+}
+)";
+
+const char* const FREE_FRAGMENT = R"(
+precision highp float;
+uniform sampler2D u_texture;
+uniform sampler2D u_atlas;
+uniform vec2 u_atlasSize;
+uniform vec3 u_eye;
+uniform vec3 u_fogColor;
+uniform float u_fogDensity;
+#if FOG
+in vec3 v_world;
+#endif
+#if MODE != 0
+in vec2 v_uv;
+#endif
+in vec4 v_color;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec4 color = vec4(v_color.rgb * v_color.a, v_color.a);
+#if MODE == 1
+    color *= texture(u_texture, v_uv);
+#elif MODE == 2
+    float field = texture(u_atlas, v_uv / u_atlasSize).r;
+    float width = max(fwidth(field) * 0.7, 0.004);
+    color *= smoothstep(0.5 - width, 0.5 + width, field);
+#elif MODE == 3
+    float r = length(v_uv * 2.0 - 1.0);
+    float width = max(fwidth(r), 0.01);
+    color *= 1.0 - smoothstep(1.0 - width, 1.0, r);
+#elif MODE == 4
+    float r = length(v_uv * 2.0 - 1.0);
+    float fade = 1.0 - smoothstep(0.0, 1.0, r);
+    color *= fade * fade;
+#endif
+#if FOG
+    float distance = length(u_eye - v_world) * u_fogDensity;
+    float fog = 1.0 - exp(-distance * distance);
+    color.rgb = mix(color.rgb, u_fogColor * color.a, fog);
+#endif
+    o_color = color;
+}
+)";
+
+// The depth of field works on the scene drawn into a texture with its depth. The circle of
+// confusion (0 sharp .. 1 fully soft) grows with how far a point's distance along the view is
+// from the focus distance, relative to the larger of the two, so a step nearer than the focus
+// counts as much as a long way beyond it: sharp from 0.6 to 1.67 times the focus distance, a
+// third soft at four times it, fully soft far off (and right at the lens). The blur is made on
+// a small copy of the picture, which carries each texel's circle in alpha.
+const char* const DOF_CIRCLE_OF_CONFUSION = R"(
+precision highp float;
+uniform vec3 u_focus;
+// u_focus: the focus distance, the near and the far clip distances.
+float ViewDistance(float depth) {
+    float z = depth * 2.0 - 1.0;
+    return 2.0 * u_focus.y * u_focus.z / (u_focus.z + u_focus.y - z * (u_focus.z - u_focus.y));
+}
+float CircleOfConfusion(float depth) {
+    float d = ViewDistance(depth);
+    float away = abs(d - u_focus.x) / max(d, u_focus.x);
+    float t = clamp((away - 0.4) / 0.6, 0.0, 1.0);
+    return t * t;
+}
+)";
+
+const char* const DOF_DOWNSAMPLE_FRAGMENT = R"(
+uniform sampler2D u_scene;
+uniform highp sampler2D u_depth;
+uniform vec2 u_sceneSize;
+uniform vec2 u_tap;
+in vec2 v_ndc;
+layout(location = 0) out vec4 o_color;
+void main() {
+    // Four filtered taps, each the mean of a 2 x 2 square, together the block this texel covers;
+    // the circle of confusion of the block's middle.
+    vec2 centre = (v_ndc * 0.5 + 0.5) * u_sceneSize;
+    vec2 texel = 1.0 / u_sceneSize;
+    vec2 uv = centre * texel;
+    vec2 a = u_tap * texel;
+    vec3 rgb = texture(u_scene, uv - a).rgb + texture(u_scene, uv + vec2(a.x, -a.y)).rgb +
+               texture(u_scene, uv + vec2(-a.x, a.y)).rgb + texture(u_scene, uv + a).rgb;
+    ivec2 middle = clamp(ivec2(centre), ivec2(0), ivec2(u_sceneSize) - 1);
+    o_color = vec4(rgb * 0.25, CircleOfConfusion(texelFetch(u_depth, middle, 0).r));
+}
+)";
+
+const char* const DOF_BLUR_FRAGMENT = R"(
+precision highp float;
+uniform sampler2D u_source;
+uniform vec2 u_texel;
+in vec2 v_ndc;
+layout(location = 0) out vec4 o_color;
+// Three filtered taps a side, a texel and a half apart, so each off-centre tap is the mean of
+// two texels: weights of 0.15, 0.15, 0.4, 0.15, 0.15 across five texels, the same down. A tap
+// counts as much as it is itself out of focus, so a sharp thing never smears into the soft
+// background around it.
+const float OFFSETS[3] = float[3](-1.5, 0.0, 1.5);
+const float WEIGHTS[3] = float[3](0.3, 0.4, 0.3);
+const float SHARP_WEIGHT = 0.05;
+void main() {
+    vec2 uv = v_ndc * 0.5 + 0.5;
+    vec3 sum = vec3(0.0);
+    float total = 0.0;
+    float circle = 0.0;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            vec4 tap = texture(u_source, uv + vec2(OFFSETS[x], OFFSETS[y]) * u_texel);
+            float w = WEIGHTS[x] * WEIGHTS[y] * (tap.a + SHARP_WEIGHT);
+            sum += tap.rgb * w;
+            total += w;
+            if (x == 1 && y == 1) {
+                circle = tap.a;
+            }
+        }
+    }
+    o_color = vec4(sum / total, circle);
+}
+)";
+
+const char* const DOF_OVERLAY_VERTEX = R"(
+uniform float u_depth;
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, u_depth, 1.0);
+}
+)";
+
+const char* const DOF_OVERLAY_FRAGMENT = R"(
+precision highp float;
+uniform sampler2D u_blur;
+in vec2 v_ndc;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec4 blurred = texture(u_blur, v_ndc * 0.5 + 0.5);
+    o_color = vec4(blurred.rgb * blurred.a, blurred.a);
+}
+)";
+
+} // namespace GlShaderSources

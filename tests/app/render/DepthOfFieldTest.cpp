@@ -1,0 +1,167 @@
+// The depth of field off-screen: two boards of black and white stripes, one far off filling
+// the picture and one near the camera in front of its lower half. Whichever board the volume
+// focuses on comes out exactly as it does without the blur, right up to the edge where the
+// other board meets it, while the other loses most of its hard edges; the interface on top
+// stays sharp; a volume with the effect switched off, or no volume, blurs nothing.
+
+#include "app/desktop/DesktopFixture.h"
+#include "app/desktop/SdlOffscreenContext.h"
+#include "app/render/GlRenderer.h"
+#include "app/render/OffscreenRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/PostProcessVolume.h"
+#include "platform/ui/Image.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Large enough that the blur works on a copy smaller than the picture, as it does on a phone.
+constexpr int WIDTH = 540;
+constexpr int HEIGHT = 960;
+constexpr float NEAR_BOARD = 4.0f;
+constexpr float FAR_BOARD = 60.0f;
+
+// Picture rows (top row first): the far board above the near one's top edge (the middle of the
+// picture), the near board below it, and the interface bar over the far board.
+struct Rows {
+    int top;
+    int bottom;
+};
+constexpr Rows FAR_ROWS{HEIGHT / 8, HEIGHT / 2};
+constexpr Rows NEAR_ROWS{HEIGHT / 2, HEIGHT * 7 / 8};
+constexpr Rows BAR_ROWS{HEIGHT / 48, HEIGHT / 12};
+
+struct DepthOfFieldTest : testing::Test {
+    void SetUp() override {
+        WorldOptions options = DesktopWorldOptions();
+        options.screenSize = {static_cast<float>(WIDTH), static_cast<float>(HEIGHT)};
+        world = std::make_unique<World>(options);
+        std::string error;
+        ASSERT_TRUE(renderer.Open("", error)) << error;
+
+        camera = &world->CreateEntity("Camera");
+        camera->SetTag("MainCamera");
+        camera->AddComponent<Camera>();
+        // Both boards span the picture's width: the far one all of its height, the near one up to
+        // the middle.
+        AddBoard(NEAR_BOARD, -0.6f * NEAR_BOARD, 0.0f);
+        AddBoard(FAR_BOARD, -0.6f * FAR_BOARD, 0.6f * FAR_BOARD);
+
+        Entity& canvas = world->CreateEntity("Canvas");
+        canvas.AddComponent<RectTransform>();
+        canvas.AddComponent<Canvas>().SetReferenceResolution({WIDTH, HEIGHT});
+        Entity& bar = world->CreateEntity("Bar", &canvas);
+        RectTransform& rect = bar.AddComponent<RectTransform>();
+        rect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+        rect.SetPivot({0.5f, 1.0f});
+        rect.SetSizeDelta({-80.0f, 100.0f});
+        rect.SetAnchoredPosition(Vector2::zero);
+        bar.AddComponent<Image>().SetColor(Color(0.9f, 0.2f, 0.2f, 1.0f));
+    }
+
+    // Eight unlit stripes, alternately black and white, across the view at `distance`.
+    void AddBoard(float distance, float bottom, float top) {
+        const float halfWidth = 0.36f * distance;
+        const int stripes = 8;
+        for (int i = 0; i < stripes; ++i) {
+            auto material = std::make_shared<Material>("stripe", "Unlit");
+            material->SetColor(i % 2 == 0 ? Color::white : Color::black);
+            Entity& stripe = world->CreateEntity("Stripe");
+            const float width = 2.0f * halfWidth / stripes;
+            stripe.transform().SetPosition(
+                {-halfWidth + width * (static_cast<float>(i) + 0.5f), (bottom + top) * 0.5f, distance});
+            stripe.transform().SetLocalScale({width, top - bottom, 1.0f});
+            MeshRenderer& mesh = stripe.AddComponent<MeshRenderer>();
+            mesh.SetMesh(MeshKind::Quad);
+            mesh.SetSharedMaterial(material);
+        }
+    }
+
+    PostProcessVolume& AddVolume(bool depthOfField, float focus) {
+        PostProcessVolume& volume = camera->AddComponent<PostProcessVolume>();
+        volume.SetVignette(false);
+        volume.SetDepthOfField(depthOfField);
+        volume.SetFocusDistance(focus);
+        return volume;
+    }
+
+    RgbaImage Render() {
+        RgbaImage image;
+        std::string error;
+        EXPECT_TRUE(renderer.Render(*world, image, error)) << error;
+        return image;
+    }
+
+    // The sum of squared brightness steps between neighbours across the rows: a blur spreads
+    // each step over several pixels, and the squares of the parts add up to less.
+    static double EdgeEnergy(const RgbaImage& image, Rows rows) {
+        double energy = 0.0;
+        for (int y = rows.top; y < rows.bottom; ++y) {
+            for (int x = 0; x + 1 < image.width; ++x) {
+                double step = image.ColorAt(x + 1, y).r - image.ColorAt(x, y).r;
+                energy += step * step;
+            }
+        }
+        return energy;
+    }
+
+    static int DifferingPixels(const RgbaImage& a, const RgbaImage& b, Rows rows) {
+        int differing = 0;
+        for (int y = rows.top; y < rows.bottom; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    if (std::abs(int(a.pixels[(y * a.width + x) * 4 + c]) -
+                                 int(b.pixels[(y * b.width + x) * 4 + c])) > 2) {
+                        ++differing;
+                        break;
+                    }
+                }
+            }
+        }
+        return differing;
+    }
+
+    std::unique_ptr<World> world;
+    Entity* camera = nullptr;
+    OffscreenRenderer renderer{SdlOffscreenContext::Make()};
+};
+
+} // namespace
+
+TEST_F(DepthOfFieldTest, TheFocusedBoardStaysSharpAndTheOtherSoftens) {
+    RgbaImage plain = Render();
+    ASSERT_FALSE(renderer.renderer().blurred());
+    ASSERT_GT(EdgeEnergy(plain, NEAR_ROWS), 100.0) << "the near board's stripes are in the picture";
+    ASSERT_GT(EdgeEnergy(plain, FAR_ROWS), 100.0) << "the far board's stripes are in the picture";
+
+    struct Case {
+        const char* what;
+        float focus;
+        Rows sharp;
+        Rows soft;
+    };
+    PostProcessVolume& volume = AddVolume(true, NEAR_BOARD);
+    for (const Case& c : {Case{"focused near", NEAR_BOARD, NEAR_ROWS, FAR_ROWS},
+                          Case{"focused far", FAR_BOARD, FAR_ROWS, NEAR_ROWS}}) {
+        volume.SetFocusDistance(c.focus);
+        RgbaImage blurred = Render();
+        EXPECT_TRUE(renderer.renderer().blurred()) << c.what;
+        EXPECT_EQ(DifferingPixels(blurred, plain, c.sharp), 0)
+            << c.what << ": the board in focus is untouched, up to the other's edge";
+        EXPECT_LT(EdgeEnergy(blurred, c.soft), 0.6 * EdgeEnergy(plain, c.soft))
+            << c.what << ": the other board has lost its hard edges";
+        EXPECT_EQ(DifferingPixels(blurred, plain, BAR_ROWS), 0) << c.what << ": the interface stays sharp";
+        EXPECT_TRUE(Render().pixels == blurred.pixels) << c.what << ": the same scene gives the same pixels";
+    }
+}
+
+TEST_F(DepthOfFieldTest, SwitchedOffOrWithoutAVolumeNothingIsBlurred) {
+    RgbaImage none = Render();
+    AddVolume(false, NEAR_BOARD);
+    RgbaImage off = Render();
+    EXPECT_FALSE(renderer.renderer().blurred());
+    EXPECT_TRUE(off.pixels == none.pixels);
+}

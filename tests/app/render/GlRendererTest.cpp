@@ -1,0 +1,167 @@
+// The OpenGL renderer off-screen: texts land in their rects in their colours, equal meshes are
+// drawn instanced, and mirrored placements keep their outside out.
+
+#include "app/render/GlRenderer.h"
+
+#include "app/desktop/DesktopFixture.h"
+#include "app/desktop/SdlOffscreenContext.h"
+#include "app/render/OffscreenRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GlRendererTest : testing::Test {
+    void SetUp() override {
+        WorldOptions options = DesktopWorldOptions();
+        options.screenSize = {270.0f, 480.0f};
+        world = std::make_unique<World>(options);
+        std::string error;
+        ASSERT_TRUE(renderer.Open("", error)) << error;
+    }
+
+    RgbaImage Render() {
+        RgbaImage image;
+        std::string error;
+        EXPECT_TRUE(renderer.Render(*world, image, error)) << error;
+        return image;
+    }
+
+    Text& AddText(const std::string& string, Color color, Vector2 centre, Vector2 size,
+                  float groupAlpha = 1.0f) {
+        Entity& canvas = world->CreateEntity("Canvas");
+        canvas.AddComponent<RectTransform>();
+        // Laid out for this screen: one canvas unit per pixel.
+        canvas.AddComponent<Canvas>().SetReferenceResolution(world->screenSize());
+        Entity& group = world->CreateEntity("Group", &canvas);
+        RectTransform& groupRect = group.AddComponent<RectTransform>();
+        groupRect.SetAnchors(Vector2::zero, Vector2::one);
+        groupRect.SetSizeDelta(Vector2::zero);
+        group.AddComponent<CanvasGroup>().SetAlpha(groupAlpha);
+        Entity& label = world->CreateEntity("Label", &group);
+        RectTransform& rect = label.AddComponent<RectTransform>();
+        rect.SetAnchors(Vector2::zero, Vector2::zero);
+        rect.SetSizeDelta(size);
+        rect.SetAnchoredPosition(centre);
+        Text& text = label.AddComponent<Text>();
+        text.SetText(string);
+        text.SetColor(color);
+        text.SetFontSize(48);
+        return text;
+    }
+
+    void AddCamera() {
+        Entity& camera = world->CreateEntity("Camera");
+        camera.transform().SetPosition({0, 3, -8});
+        camera.transform().SetEulerAngles({15, 0, 0});
+        camera.AddComponent<Camera>();
+    }
+
+    // Pixels with a strong red and little else, counted inside and outside a rect given in
+    // logical pixels (origin lower-left).
+    static void CountRed(const RgbaImage& image, Vector2 min, Vector2 max, int& inside, int& outside) {
+        inside = outside = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                Color c = image.ColorAt(x, y);
+                if (c.r > 0.6f && c.g < 0.35f && c.b < 0.35f) {
+                    float ly = static_cast<float>(image.height - 1 - y);
+                    bool in = x >= min.x - 1 && x <= max.x + 1 && ly >= min.y - 1 && ly <= max.y + 1;
+                    ++(in ? inside : outside);
+                }
+            }
+        }
+    }
+
+    std::unique_ptr<World> world;
+    OffscreenRenderer renderer{SdlOffscreenContext::Make()};
+};
+
+} // namespace
+
+TEST_F(GlRendererTest, TextIsDrawnInsideItsRectInItsColour) {
+    AddText("HELLO", Color::red, {135, 300}, {240, 80});
+    int inside = 0;
+    int outside = 0;
+    CountRed(Render(), {15, 260}, {255, 340}, inside, outside);
+    // Five bold capitals at 48 units cover well over a thousand pixels.
+    EXPECT_GT(inside, 1000);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(GlRendererTest, AFadedOutGroupShowsNoText) {
+    AddText("HELLO", Color::red, {135, 300}, {240, 80}, 0.0f);
+    int inside = 0;
+    int outside = 0;
+    CountRed(Render(), {15, 260}, {255, 340}, inside, outside);
+    EXPECT_EQ(inside + outside, 0);
+}
+
+TEST_F(GlRendererTest, EqualMeshesAreDrawnInstancedInOneCall) {
+    AddCamera();
+    auto material = std::make_shared<Material>("box");
+    material->SetColor(Color::red);
+    for (int i = 0; i < 400; ++i) {
+        Entity& e = world->CreateEntity("Box");
+        e.transform().SetPosition(
+            {static_cast<float>(i % 20) - 10.0f, 0.0f, static_cast<float>(i / 20) * 2.0f});
+        e.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    }
+    RgbaImage image = Render();
+    EXPECT_EQ(renderer.renderer().meshesUploaded(), 1);
+    // The sky and one instanced draw.
+    EXPECT_EQ(renderer.renderer().drawCalls(), 2);
+    int red = 0;
+    int outside = 0;
+    CountRed(image, {0, 0}, {270, 480}, red, outside);
+    EXPECT_GT(red, 5000);
+}
+
+TEST_F(GlRendererTest, OnlyWhatLiesInViewIsDrawn) {
+    AddCamera();
+    auto material = std::make_shared<Material>("box");
+    material->SetColor(Color::red);
+    Entity& box = world->CreateEntity("Box");
+    box.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    // The camera stands at (0, 3, -8) looking along +Z, tilted down a little.
+    struct Case {
+        const char* where;
+        Vector3 position;
+        bool drawn;
+    };
+    for (const Case& c :
+         {Case{"ahead", {0, 1, 5}, true}, Case{"behind", {0, 1, -20}, false},
+          Case{"beyond the far clip", {0, 1, 2000}, false}, Case{"far off to the side", {300, 1, 5}, false},
+          Case{"half across the left edge", {-4.25f, 1, 5}, true}}) {
+        box.transform().SetPosition(c.position);
+        RgbaImage image = Render();
+        int red = 0;
+        int outside = 0;
+        CountRed(image, {0, 0}, {270, 480}, red, outside);
+        // The sky, and the box when it is in view.
+        EXPECT_EQ(renderer.renderer().drawCalls(), c.drawn ? 2 : 1) << c.where;
+        EXPECT_EQ(red > 0, c.drawn) << c.where;
+    }
+}
+
+TEST_F(GlRendererTest, AMirroredPlacementStillShowsItsOutside) {
+    AddCamera();
+    Entity& box = world->CreateEntity("Box");
+    box.transform().SetPosition({0.0f, 1.0f, 0.0f});
+    box.transform().SetEulerAngles({0.0f, 35.0f, 0.0f});
+    box.AddComponent<MeshRenderer>();
+    RgbaImage plain = Render();
+    // A cube mirrored in X is the same cube: the picture must not turn inside out.
+    box.transform().SetLocalScale({-1.0f, 1.0f, 1.0f});
+    RgbaImage mirrored = Render();
+    // Edges may be rasterised from other triangles; faces turned inside out would differ all over.
+    int differing = 0;
+    for (size_t i = 0; i < plain.pixels.size(); ++i) {
+        differing += std::abs(int(plain.pixels[i]) - int(mirrored.pixels[i])) > 24 ? 1 : 0;
+    }
+    EXPECT_LT(differing, 100);
+}
