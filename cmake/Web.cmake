@@ -5,7 +5,7 @@
 
 set(DRONERUN_WEB_DEPS "${PROJECT_SOURCE_DIR}/build-web/deps/prefix" CACHE PATH
     "The prefix holding SDL2, SQLite and nlohmann-json for the WebAssembly build")
-foreach(file lib/libSDL2.a lib/libsqlite3.a include/sqlite3.h include/SDL2/SDL.h
+foreach(file lib/libSDL2.a lib/libsqlite3.a include/sqlite3.h include/SDL2/SDL.h include/stb/stb_image.h
         share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake)
     if(NOT EXISTS "${DRONERUN_WEB_DEPS}/${file}")
         message(FATAL_ERROR "The web build needs ${DRONERUN_WEB_DEPS}/${file}: run ./scripts/web.sh, "
@@ -16,6 +16,7 @@ endforeach()
 set(nlohmann_json_DIR "${DRONERUN_WEB_DEPS}/share/cmake/nlohmann_json" CACHE PATH "" FORCE)
 set(SQLite3_INCLUDE_DIR "${DRONERUN_WEB_DEPS}/include" CACHE PATH "" FORCE)
 set(SQLite3_LIBRARY "${DRONERUN_WEB_DEPS}/lib/libsqlite3.a" CACHE FILEPATH "" FORCE)
+set(STB_INCLUDE_DIR "${DRONERUN_WEB_DEPS}/include/stb" CACHE PATH "" FORCE)
 
 # SDL2 as the package the desktop build finds: a small config file naming the static library.
 set(SDL2_DIR "${CMAKE_BINARY_DIR}/sdl2-config" CACHE PATH "" FORCE)

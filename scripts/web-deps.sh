@@ -120,13 +120,16 @@ dronerun_web_sqlite() {
     touch "$stamp"
 }
 
-# nlohmann-json is header-only: its headers and CMake package files, copied into the prefix.
-dronerun_web_json() {
+# nlohmann-json and stb are header-only: their headers (and json's CMake package files) are
+# copied into the prefix from Debian's packages.
+dronerun_web_headers() {
     local prefix="$DRONERUN_WEB_DEPS/prefix"
-    [[ -f "$prefix/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]] && return 0
+    [[ -f "$prefix/headers.stamp" ]] && return 0
+    rm -rf "$prefix/include/nlohmann" "$prefix/include/stb" "$prefix/share/cmake/nlohmann_json"
     mkdir -p "$prefix/include" "$prefix/share/cmake"
-    cp -r /usr/include/nlohmann "$prefix/include/"
+    cp -r /usr/include/nlohmann /usr/include/stb "$prefix/include/"
     cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+    touch "$prefix/headers.stamp"
 }
 
 dronerun_web_deps() {
@@ -134,5 +137,5 @@ dronerun_web_deps() {
     mkdir -p "$DRONERUN_WEB_DEPS/prefix/lib"
     dronerun_web_sdl
     dronerun_web_sqlite
-    dronerun_web_json
+    dronerun_web_headers
 }
