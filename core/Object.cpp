@@ -14,6 +14,7 @@ struct Table {
     std::vector<uint32_t> free;
 };
 
+#if defined(__cpp_lib_constexpr_vector)
 // Constant-initialised: no guard on every lookup, ready before any static object is made,
 // and destroyed after every dynamically initialised one.
 constinit Table table;
@@ -21,6 +22,14 @@ constinit Table table;
 Table& Objects() {
     return table;
 }
+#else
+// Where vectors cannot be made at compile time (emscripten's C++ library), the table is made on
+// first use: still ready before the first object, and destroyed after every object made later.
+Table& Objects() {
+    static Table table;
+    return table;
+}
+#endif
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "app/cli/CommandLine.h"
 
+#include "core/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -187,9 +189,7 @@ NumberStatus ParseInteger(std::string_view text, long long min, long long max, l
 // Finite decimal numbers only: "nan" and "inf" are not durations.
 bool ParseSeconds(std::string_view text, double& result) {
     double value = 0.0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ptr != end || ec != std::errc() || !std::isfinite(value)) {
+    if (!NumberText::ToDouble(text, value) || !std::isfinite(value)) {
         return false;
     }
     result = value;
