@@ -14,9 +14,10 @@ struct Table {
     std::vector<uint32_t> free;
 };
 
+// One table per thread, so Worlds on different threads (the balance runs) never share slots.
 // Constant-initialised: no guard on every lookup, ready before any static object is made,
 // and destroyed after every dynamically initialised one.
-constinit Table table;
+constinit thread_local Table table;
 
 Table& Objects() {
     return table;

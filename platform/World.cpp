@@ -15,8 +15,9 @@
 
 namespace {
 
+// Per thread: each thread that runs a World (the balance runs) has its own current one.
 World*& CurrentWorld() {
-    static World* current = nullptr;
+    thread_local World* current = nullptr;
     return current;
 }
 

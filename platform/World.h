@@ -8,8 +8,10 @@
 //   world.Pointer().Down(540, 400);
 //   world.StepSeconds(2.0f);
 //
-// Exactly one World is current at a time (the newest one alive); engine-wide helpers such as
-// Time:: read it.
+// Exactly one World is current at a time on each thread (the newest one alive there); engine-wide
+// helpers such as Time:: read it. Worlds on different threads share nothing that changes: the
+// object table, the random generator, the game's manager instances and the log sink are kept
+// per thread.
 
 #include "core/Quaternion.h"
 #include "core/Ref.h"
