@@ -16,6 +16,13 @@ build/tools/crashtest/crash_test --dronerun "$DRONERUN_EXECUTABLE" \
     --shim build/tools/crashtest/libdronerun_kill_shim.so --kills 160 --min-kills 100 --jobs "$(nproc)" \
     --seed "${DRONERUN_CRASH_SEED:-$RANDOM}" || dronerun_fail "the crash test found a save that lost or doubled progress"
 
+echo "The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
+(cmake --preset asan >/dev/null && cmake --build --preset asan -j"$(nproc)") || dronerun_fail "the asan build failed"
+ctest --preset asan -j"$(nproc)" || dronerun_fail "a test failed under the sanitizers"
+
+echo "Fuzzing every loader for ${DRONERUN_FUZZ_SECONDS:-20} s each"
+bash scripts/fuzz.sh
+
 levelsDir="content/levels"
 if [[ ! -f "$levelsDir/level-0.json" ]]; then
     echo "No $levelsDir/level-0.json yet: skipping the content check and the level runs."

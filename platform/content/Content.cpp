@@ -554,6 +554,43 @@ std::string Content::FaultFromRoot(std::string error, const std::string& relativ
     return error.starts_with(relative) ? error : relative + ": " + error;
 }
 
+void Content::CheckFile(World& scratch, const std::string& relative, std::vector<std::string>& faults) {
+    std::string path = relative.substr(0, relative.size() - 5);
+    fs::path file;
+    std::string error;
+    if (!Resolve(path, ".json", file, error)) {
+        faults.push_back(relative + ": " + error);
+        return;
+    }
+    if (std::optional<std::type_index> assetType = TypeRegistry::Instance().AssetTypeOfJson(relative)) {
+        if (!LoadAsset(*assetType, path, error)) {
+            faults.push_back(FaultFromRoot(std::move(error), relative));
+        }
+        return;
+    }
+    std::shared_ptr<const Json> document = ParseJsonFile(file, relative, faults);
+    if (!document || relative.find('/') == std::string::npos) {
+        return;
+    }
+    bool isData = relative.rfind("data/", 0) == 0 || (document->is_object() && document->contains("type"));
+    if (isData) {
+        const Json* typeName =
+            document->is_object() && document->contains("type") ? &(*document)["type"] : nullptr;
+        const TypeInfo* type = typeName != nullptr && typeName->is_string()
+                                   ? TypeRegistry::Instance().FindDataAsset(typeName->get<std::string>())
+                                   : nullptr;
+        if (type == nullptr) {
+            faults.push_back(relative + ": /type: " +
+                             (typeName == nullptr ? std::string("missing required key \"type\"")
+                                                  : "unknown data asset type " + typeName->dump()));
+            return;
+        }
+        LoadDataAsset(*type, path, faults);
+        return;
+    }
+    CheckBuild(scratch, path, faults);
+}
+
 bool Content::CheckAll(std::vector<std::string>& errors) {
     std::vector<std::string> faults;
     try {
@@ -584,46 +621,9 @@ bool Content::CheckAll(std::vector<std::string>& errors) {
         options.savePath = ":memory:";
         World scratch(options);
         for (const std::string& relative : files) {
-            if (relative == "scenes/index.json") {
-                continue;
+            if (relative != "scenes/index.json") {
+                CheckFile(scratch, relative, faults);
             }
-            std::string path = relative.substr(0, relative.size() - 5);
-            fs::path file;
-            std::string error;
-            if (!Resolve(path, ".json", file, error)) {
-                faults.push_back(relative + ": " + error);
-                continue;
-            }
-            if (std::optional<std::type_index> assetType =
-                    TypeRegistry::Instance().AssetTypeOfJson(relative)) {
-                if (!LoadAsset(*assetType, path, error)) {
-                    faults.push_back(FaultFromRoot(std::move(error), relative));
-                }
-                continue;
-            }
-            std::shared_ptr<const Json> document = ParseJsonFile(file, relative, faults);
-            if (!document || relative.find('/') == std::string::npos) {
-                continue;
-            }
-            bool isData =
-                relative.rfind("data/", 0) == 0 || (document->is_object() && document->contains("type"));
-            if (isData) {
-                const Json* typeName =
-                    document->is_object() && document->contains("type") ? &(*document)["type"] : nullptr;
-                const TypeInfo* type =
-                    typeName != nullptr && typeName->is_string()
-                        ? TypeRegistry::Instance().FindDataAsset(typeName->get<std::string>())
-                        : nullptr;
-                if (type == nullptr) {
-                    faults.push_back(relative + ": /type: " +
-                                     (typeName == nullptr ? std::string("missing required key \"type\"")
-                                                          : "unknown data asset type " + typeName->dump()));
-                    continue;
-                }
-                LoadDataAsset(*type, path, faults);
-                continue;
-            }
-            CheckBuild(scratch, path, faults);
         }
     } catch (const std::exception& e) {
         faults.push_back(root_.string() + ": checking stopped: " + e.what());
