@@ -11,6 +11,8 @@ dronerun_install_packages "${DRONERUN_PACKAGES[@]}" "${DRONERUN_TEST_PACKAGES[@]
 dronerun_build
 cd "$DRONERUN_ROOT"
 ctest --preset default -j"$(nproc)"
+bash scripts/check-layers.sh
+bash scripts/check-package.sh
 
 # The save's crash test: runs of the game killed at every kind of moment, the save checked after each.
 echo "Killing the game at its save and at random moments"

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "template/DataManager.h"
+#include "template/LaunchSettings.h"
 
 #include <algorithm>
 #include <limits>
@@ -38,8 +39,8 @@ void GameManager::GetDependencies() {
         money = data->money;
     }
     shownMoney = money;
-    if (world().options().level) {
-        level = *world().options().level;
+    if (const LaunchSettings* launch = world().GetSystem<LaunchSettings>(); launch && launch->level) {
+        level = *launch->level;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "template/DataManager.h"
 #include "template/DelayManager.h"
 #include "template/GameManager.h"
+#include "template/LaunchSettings.h"
 #include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 #include "template/SoundManager.h"
@@ -34,9 +35,9 @@ struct LevelLoading : ::testing::Test {
     void Open(PlatformKind platform, std::optional<int> askedFor = std::nullopt) {
         WorldOptions options = FlowWorldOptions(save.savePath(), platform);
         options.contentRoot = FLOW_CONTENT;
-        options.level = askedFor;
-        world.reset(); // the old world goes first, so the new one is the current one throughout
+        world.reset(); // the old world goes first, so its save is closed before the new one opens it
         world = std::make_unique<World>(options);
+        TamberTemplate::LaunchSettings::Of(*world).level = askedFor;
     }
     void SaveLevel(int level) {
         KeyValueStore store(save.savePath());

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "template/DataManager.h"
 #include "template/GameManager.h"
+#include "template/LaunchSettings.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -120,8 +121,8 @@ TEST_F(SavedProgressTest, TheLevelNumberFollowsThePlatformRule) {
     for (const GameCase& c : cases) {
         Seed({{"level", 7}, {"money", 12}});
         WorldOptions options = FlowWorldOptions(save.savePath(), c.platform);
-        options.level = c.askedFor;
         World world(options);
+        TamberTemplate::LaunchSettings::Of(world).level = c.askedFor;
         CreateData(world);
         GameManager& game = AddUncreated<GameManager>(world, "Game");
         game.level = c.sceneLevel;
