@@ -4,8 +4,9 @@
 
 namespace {
 
+// Per thread, so a run on one thread collects its own faults.
 Log::Sink& CurrentSink() {
-    static Log::Sink sink;
+    thread_local Log::Sink sink;
     return sink;
 }
 

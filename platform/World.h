@@ -9,9 +9,11 @@
 //   world.StepSeconds(2.0f);
 //
 // On each thread one World is current: the newest one alive there, whatever order Worlds are
-// destroyed in. Engine-wide helpers such as Time:: read it. The World runs the frame's phases in
-// order (RunFrame); the scene tree, the lifecycle hook lists, the routines and the clock are
-// parts of their own (SceneTree, HookLists, RoutineScheduler, FrameClock).
+// destroyed in. Engine-wide helpers such as Time:: read it. Worlds on different threads share
+// nothing that changes: the object table, the random generator, the game's manager instances and
+// the log sink are kept per thread. The World runs the frame's phases in order (RunFrame); the
+// scene tree, the lifecycle hook lists, the routines and the clock are parts of their own
+// (SceneTree, HookLists, RoutineScheduler, FrameClock).
 
 #include "core/Quaternion.h"
 #include "core/Ref.h"

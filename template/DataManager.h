@@ -29,7 +29,7 @@ public:
     bool sound = false;
     bool vibration = false;
 
-    static inline Ref<DataManager> instance;
+    static inline thread_local Ref<DataManager> instance;
 
     // Reads the four entries from the store: level 1, money 0, sound and vibration on when absent.
     // A setting is on only when its stored value is exactly 1. A saved level below 1 or negative

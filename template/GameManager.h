@@ -38,7 +38,7 @@ public:
     int money = 0;
     int shownMoney = 0;
 
-    static inline Ref<GameManager> instance;
+    static inline thread_local Ref<GameManager> instance;
 
     // Copies money, and on the phone players the level number, from DataManager.instance.
     void GetDependencies();

@@ -1,5 +1,6 @@
 #include "app/cli/Commands.h"
 
+#include "app/headless/BalanceRunner.h"
 #include "app/headless/ShotRunner.h"
 #include "app/headless/SimRunner.h"
 #include "app/headless/Validator.h"
@@ -100,6 +101,8 @@ int RunCommand(const CommandLine& commandLine) {
         return Play(commandLine);
     case Command::Shot:
         return Shot(commandLine);
+    case Command::Balance:
+        return BalanceRunner(commandLine.Balance()).Run(std::cout, std::cerr);
     default:
         std::cerr << "dronerun: the " << CommandName(commandLine.command)
                   << " command is not available in this build yet\n";

@@ -159,7 +159,7 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     World& world = session.world();
     const double dt = options_.dt;
     const double limit = options_.seconds;
-    std::unique_ptr<Bot> bot = Bot::Make(options_.bot);
+    std::unique_ptr<Bot> bot = Bot::Make(options_.bot, options_.handicap);
     double clock = 0.0;
     int frame = 0;
     double nextProgress = PROGRESS_SECONDS;

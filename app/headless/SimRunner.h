@@ -34,6 +34,8 @@ struct SimOptions : SessionOptions {
     std::optional<std::string> traceFile;
     bool json = false;
     bool noStart = false;
+    // A weaker auto bot (see BotHandicap): its skill from 0 to 1 and the seed of its noise.
+    std::optional<BotHandicap> handicap;
 };
 
 struct SimSummary {

@@ -1,5 +1,7 @@
 #include "app/headless/Trace.h"
 
+#include "core/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -7,19 +9,6 @@
 #include <type_traits>
 
 namespace {
-
-// A float as the double with the same shortest decimal form, so 0.4f is written "0.4" and not
-// "0.4000000059604645".
-double Short(float value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec != std::errc()) {
-        return value;
-    }
-    double result = value;
-    std::from_chars(text, end, result);
-    return result;
-}
 
 // Numbers as the JSON library writes them ("2.0", "1e-05"), so traces read the same whichever
 // wrote them.
@@ -34,7 +23,7 @@ void Number(double value, std::string& out) {
 }
 
 void Number(float value, std::string& out) {
-    Number(Short(value), out);
+    Number(NumberText::ShortestDouble(value), out);
 }
 
 void Number(int value, std::string& out) {
