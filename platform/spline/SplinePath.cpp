@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -64,7 +65,10 @@ bool SplinePath::ValidateData(std::string& error) const {
 
 const SplineCurve& SplinePath::Curve() const {
     const Transform& t = transform();
-    if (built_ && builtVersion_ == t.version() && builtPoints_ == points) {
+    // Compared as bytes: asked for many times a frame, of a course's worth of points.
+    static_assert(sizeof(SplinePoint) == 6 * sizeof(float), "points compare as plain bytes");
+    if (built_ && builtVersion_ == t.version() && builtPoints_.size() == points.size() &&
+        std::memcmp(builtPoints_.data(), points.data(), points.size() * sizeof(SplinePoint)) == 0) {
         return curve_;
     }
     std::vector<Vector3> positions;

@@ -57,10 +57,10 @@ public:
     // How far beyond the far plane a tween must be to fall asleep, and within which it wakes: the
     // margin covers the size of what it moves, the gap between keeps a tween at the border from
     // sleeping and waking every frame.
-    static constexpr float SLEEP_MARGIN = 60.0f;
-    static constexpr float WAKE_MARGIN = 40.0f;
-    static constexpr float BEHIND_SLEEP_MARGIN = 40.0f;
-    static constexpr float BEHIND_WAKE_MARGIN = 20.0f;
+    static constexpr float SLEEP_MARGIN = 30.0f;
+    static constexpr float WAKE_MARGIN = 15.0f;
+    static constexpr float BEHIND_SLEEP_MARGIN = 25.0f;
+    static constexpr float BEHIND_WAKE_MARGIN = 10.0f;
     static constexpr size_t LOG_FRAMES = 4096;
 
 private:
