@@ -201,6 +201,34 @@ void AutoBot::Survey() {
             AddThing(Kind::Wall, *wall, *path, -1);
         }
     }
+    // Sorted by their near ends, so a look down the path finds what it can reach without going
+    // through the whole course.
+    byNearEnd_.clear();
+    longest_ = 0.0f;
+    for (uint32_t i = 0; i < things_.size(); ++i) {
+        byNearEnd_.push_back(i);
+        longest_ = std::max(longest_, things_[i].farEnd - things_[i].nearEnd);
+    }
+    std::stable_sort(byNearEnd_.begin(), byNearEnd_.end(),
+                     [this](uint32_t a, uint32_t b) { return things_[a].nearEnd < things_[b].nearEnd; });
+    inReach_.reserve(things_.size());
+}
+
+const std::vector<uint32_t>& AutoBot::InReach(float here) {
+    // Whatever may pass the test in Look, in the order of things_: a near end no further than
+    // the look ahead reaches, and a far end not yet behind the craft (so a near end at most the
+    // longest thing's length before that). A unit more either way, so rounding here never
+    // leaves out what Look's own test keeps; that test still decides.
+    inReach_.clear();
+    const float from = here - halfDepth_ - longest_ - 1.0f;
+    const float to = here + LOOK_AHEAD + halfDepth_ + 1.0f;
+    auto first = std::lower_bound(byNearEnd_.begin(), byNearEnd_.end(), from,
+                                  [this](uint32_t i, float value) { return things_[i].nearEnd < value; });
+    for (auto it = first; it != byNearEnd_.end() && things_[*it].nearEnd <= to; ++it) {
+        inReach_.push_back(*it);
+    }
+    std::sort(inReach_.begin(), inReach_.end());
+    return inReach_;
 }
 
 void AutoBot::AddThing(Kind kind, Component& component, const SplinePath& path, int group) {
@@ -325,7 +353,8 @@ void AutoBot::Look(const PlayerController& player) {
     std::vector<LaneItem>& items = view_;
     items.clear();
     const float here = player.movedDist;
-    for (const Thing& thing : things_) {
+    for (uint32_t index : InReach(here)) {
+        const Thing& thing = things_[index];
         // The craft touches a thing from when its nose reaches the near end until its tail
         // leaves the far end.
         const float reached = thing.nearEnd - halfDepth_ - here;

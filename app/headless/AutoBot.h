@@ -90,6 +90,8 @@ private:
     };
 
     void Survey();
+    // The indices of the things that may lie within the look ahead from `here`, in order.
+    const std::vector<uint32_t>& InReach(float here);
     void AddThing(Kind kind, Component& component, const SplinePath& path, int group);
     // The craft's sideways half width and half length, and the heights its drone and weapon
     // cover.
@@ -109,6 +111,10 @@ private:
 
     Ref<TamberTemplate::LevelManager> surveyed_;
     std::vector<Thing> things_;
+    // things_ by near end, the longest thing's length, and the things a look may reach.
+    std::vector<uint32_t> byNearEnd_;
+    float longest_ = 0.0f;
+    std::vector<uint32_t> inReach_;
     LanePlanner planner_;
     // What the bot sees now and what it saw when it last planned; both keep their memory, so
     // looking allocates nothing once the busiest view has been seen.
