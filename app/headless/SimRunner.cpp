@@ -163,6 +163,9 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     double clock = 0.0;
     int frame = 0;
     double nextProgress = PROGRESS_SECONDS;
+    // Kept from frame to frame, so a steady frame's line allocates nothing.
+    TraceFrame line;
+    line.events.reserve(PlayObserver::EVENTS_RESERVED);
 
     auto stepFrame = [&]() {
         script.Feed(clock, world.Pointer());
@@ -174,9 +177,11 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
         clock = frame * dt;
         observer.AfterFrame(world);
         if (trace.isOpen()) {
-            TraceFrame line;
             observer.Fill(world, line);
             trace.Write(line);
+        }
+        if (frameListener_) {
+            frameListener_(frame);
         }
         if (progress_ != nullptr && clock >= nextProgress - dt * 0.5) {
             ReportProgress(clock, frame);

@@ -17,6 +17,7 @@
 #include "app/headless/SessionOptions.h"
 #include "core/Vector2.h"
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -64,6 +65,9 @@ public:
     // With a progress stream, a line is written there every PROGRESS_SECONDS of game time and at
     // the end, so a long run shows it is alive.
     void SetProgress(std::ostream* progress) { progress_ = progress; }
+    // Called after every frame with the number of frames played so far (1 after the first), so
+    // a benchmark can look at a stretch of the run as sim plays it.
+    void SetFrameListener(std::function<void(int)> listener) { frameListener_ = std::move(listener); }
 
     // Plays the run. False when it could not be carried out (faults while loading, a bad input
     // script, no start button to press, a trace that cannot be written); true when it played,
@@ -91,6 +95,7 @@ private:
 
     SimOptions options_;
     std::ostream* progress_ = nullptr;
+    std::function<void(int)> frameListener_;
     int lastReported_ = -1;
     bool saveInUse_ = false;
 };
