@@ -1,6 +1,7 @@
 #include "app/desktop/DesktopApp.h"
 
 #include "app/desktop/ScreenshotPath.h"
+#include "app/frame/FrameTimeGraph.h"
 #include "app/frame/SceneCollector.h"
 #include "app/frame/SplineRoadSource.h"
 #include "app/headless/GameSession.h"
@@ -28,6 +29,7 @@ DesktopApp::Options OptionsFrom(const PlayOptions& play) {
     DesktopApp::Options options;
     options.fullscreen = play.fullscreen;
     options.fontFile = play.fontPath;
+    options.frameStats = play.frameStats;
     return options;
 }
 
@@ -126,6 +128,10 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
 int DesktopApp::Run() {
     while (RunFrame()) {
     }
+    if (options_.frameStats) {
+        std::cout << "dronerun: frame times: ";
+        frameStats_.Print(std::cout);
+    }
     return 0;
 }
 
@@ -176,6 +182,9 @@ void DesktopApp::HandleKey(const SDL_KeyboardEvent& key) {
         break;
     case SDLK_F12:
         TakeScreenshot();
+        break;
+    case SDLK_F3:
+        frameGraphShown_ = !frameGraphShown_;
         break;
     default:
         break;
@@ -282,8 +291,13 @@ bool DesktopApp::RunFrame() {
         UpdateLetterbox();
     }
     Collect(paused_);
+    if (frameGraphShown_) {
+        FrameTimeGraph::Add(*collector_, frame_, frameStats_);
+    }
     renderer_->DrawToWindow(frame_, window_.drawableSize());
     window_.Swap();
+    frameStats_.Add(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count());
 
     if (!window_.vsync() && !fixedFrameTime_) {
         auto spent = std::chrono::steady_clock::now() - now;

@@ -54,7 +54,9 @@ public:
     // `height`), else one of this pass's at that size, remembering the framebuffer bound
     // before. False (nothing changed) when the driver refuses targets of that size.
     bool Begin(int width, int height, const OffscreenTarget* scene);
-    // Finishes the picture. With a scene target of the caller's, that target is left bound;
+    // Makes the blurred copy of the scene (steps 1 and 2). Returns the draw calls made.
+    int Blur(const Settings& settings);
+    // Finishes the picture (steps 3 and 4). With a scene target of the caller's, that target is left bound;
     // else the scene is copied into `viewport` of the framebuffer bound before Begin, which is
     // left bound. Viewport and scissor end on `viewport`. Returns the draw calls made (a copy
     // is not one).

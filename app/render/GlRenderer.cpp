@@ -145,7 +145,8 @@ bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* nam
                                std::string& error) {
     for (size_t i = 0; i < N; ++i) {
         const std::string header = std::string("#define ") + defineA + " " + std::to_string(i / countB) +
-                                   "\n#define " + defineB + " " + std::to_string(i % countB) + "\n";
+                                   "\n#define " + defineB + " " + std::to_string(i % countB) + "\n" +
+                                   GlShaderSources::VIGNETTE;
         Variant& v = variants[i];
         if (!v.shader.Build(name, vertex, fragment, error, header)) {
             return false;
@@ -160,14 +161,15 @@ bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* nam
         v.ambient = v.shader.Uniform("u_ambient");
         v.fogColor = v.shader.Uniform("u_fogColor");
         v.fogDensity = v.shader.Uniform("u_fogDensity");
+        v.vignette = v.shader.Uniform("u_vignette");
+        v.viewport = v.shader.Uniform("u_viewport");
     }
     return true;
 }
 
 bool GlRenderer::Init(std::string& error) {
     using namespace GlShaderSources;
-    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error) ||
-        !vignette_.Build("vignette", FULL_SCREEN_VERTEX, VIGNETTE_FRAGMENT, error) ||
+    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error, GridHeader() + VIGNETTE) ||
         !depthOfField_.Init(error)) {
         return false;
     }
@@ -181,8 +183,7 @@ bool GlRenderer::Init(std::string& error) {
     skyTop_ = sky_.Uniform("u_top");
     skyHorizon_ = sky_.Uniform("u_horizon");
     skyHasCamera_ = sky_.Uniform("u_hasCamera");
-    vignetteIntensity_ = vignette_.Uniform("u_intensity");
-    vignetteAspect_ = vignette_.Uniform("u_aspect");
+    skyVignette_ = sky_.Uniform("u_vignette");
 
     glGenVertexArrays(1, &emptyArray_);
     glGenBuffers(1, &instanceBuffer_);
@@ -266,16 +267,27 @@ void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& targe
 void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
                       const OffscreenTarget* target) {
     drawCalls_ = 0;
+    if (lastPass_ == Pass::Clear) {
+        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
     blurred_ =
         frame.hasCamera && frame.depthOfField && depthOfField_.Begin(viewport.width, viewport.height, target);
-    const float aspect = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
+    vignette_[0] = frame.vignette;
+    vignette_[1] = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
     if (blurred_) {
         DrawScene(frame, {0, 0, viewport.width, viewport.height});
         GlDepthOfField::Settings settings;
         settings.focusDistance = frame.focusDistance;
         settings.nearClip = frame.nearClip;
         settings.farClip = frame.farClip;
-        drawCalls_ += depthOfField_.Resolve(settings, viewport);
+        if (lastPass_ >= Pass::DepthOfField) {
+            drawCalls_ += depthOfField_.Blur(settings);
+        }
+        if (lastPass_ >= Pass::Composite) {
+            drawCalls_ += depthOfField_.Resolve(settings, viewport);
+        }
     } else {
         DrawScene(frame, viewport);
     }
@@ -284,11 +296,10 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    if (frame.vignette > 0.0f) {
-        DrawVignette(frame.vignette, aspect);
-    }
     // The UI stays sharp: it goes on top of the finished picture.
-    DrawFree(frame, frame.screen, Ortho(frame.screenSize), false);
+    if (lastPass_ >= Pass::Screen) {
+        DrawFree(frame, frame.screen, Ortho(frame.screenSize), false);
+    }
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -297,6 +308,8 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
 }
 
 void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) {
+    sceneViewport_ = {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width),
+                      static_cast<float>(rect.height)};
     glViewport(rect.x, rect.y, rect.width, rect.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.x, rect.y, rect.width, rect.height);
@@ -354,17 +367,9 @@ void GlRenderer::DrawSky(const RenderFrame& frame) {
     glUniform1i(skyHasCamera_, frame.hasCamera ? 1 : 0);
     SetColor4(skyTop_, frame.skyTop);
     SetColor4(skyHorizon_, frame.skyHorizon);
+    glUniform2fv(skyVignette_, 1, vignette_.data());
     glBindVertexArray(emptyArray_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
-}
-
-void GlRenderer::DrawVignette(float intensity, float aspect) {
-    vignette_.Use();
-    glUniform1f(vignetteIntensity_, intensity);
-    glUniform1f(vignetteAspect_, aspect);
-    glBindVertexArray(emptyArray_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, GlShaderSources::GRID_VERTICES);
     ++drawCalls_;
 }
 
@@ -447,6 +452,8 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
             glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
             glUniform1f(program.fogDensity, FOG_DENSITY);
             glUniform1i(program.texture, 0);
+            glUniform2fv(program.vignette, 1, vignette_.data());
+            glUniform4fv(program.viewport, 1, sceneViewport_.data());
         }
         const GlMeshCache::Entry& entry = meshes_.Get(*v.mesh);
         meshes_.Bind(entry, instanceBuffer_, start);
@@ -512,6 +519,8 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
             SetVector(program.eye, frame.cameraPosition);
             glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
             glUniform1f(program.fogDensity, FOG_DENSITY);
+            glUniform2fv(program.vignette, 1, vignette_.data());
+            glUniform4fv(program.viewport, 1, sceneViewport_.data());
         }
         if (run.mode == static_cast<int>(FillMode::Sprite)) {
             BindTexture(run.draw->texture, clampSampler_);

@@ -3,8 +3,10 @@
 // surfaces (instanced: one draw per mesh and look however many times it stands in view,
 // nearest first so hidden pixels are rejected before they are shaded), the sky where nothing
 // stands, the overlays on the surfaces (cracks), the see-through surfaces and the free
-// triangles of the world back to front, the depth of field and the vignette, then the screen
-// layer (the UI canvases) on top, sharp, in its own order. The look is low-poly and flat-lit:
+// triangles of the world back to front, the depth of field, then the screen layer (the UI
+// canvases) on top, sharp, in its own order. The vignette is no pass of its own: everything
+// of the scene darkens its colour by it as it is drawn, so the blur works on the darkened
+// picture as it would on one darkened afterwards. The look is low-poly and flat-lit:
 // one directional light with ambient, distance fog fading to the sky's horizon colour.
 //
 // With depth of field the scene is drawn where GlDepthOfField can read its colour and depth:
@@ -51,6 +53,11 @@ public:
     // of field then works on directly: no copy of the picture.
     void DrawInto(const RenderFrame& frame, const OffscreenTarget& target);
 
+    // The passes of a frame in their order. The renderer draws them up to the one set here
+    // (all by default); the render benchmark times each by what it adds.
+    enum class Pass { Clear, Scene, DepthOfField, Composite, Screen };
+    void SetLastPass(Pass last) { lastPass_ = last; }
+
     // Meshes uploaded so far, for tests of the instancing.
     int meshesUploaded() const { return meshes_.size(); }
     // Draw calls issued by the last Draw.
@@ -63,7 +70,7 @@ private:
     struct Variant {
         GlShader shader;
         GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
-              lightColor = -1, ambient = -1, fogColor = -1, fogDensity = -1;
+              lightColor = -1, ambient = -1, fogColor = -1, fogDensity = -1, vignette = -1, viewport = -1;
     };
     // A surface to draw, after culling: where its instance data sits and how far it is.
     struct Visible {
@@ -92,7 +99,6 @@ private:
                       float viewportHeight);
     void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
                   bool fog);
-    void DrawVignette(float intensity, float aspect);
     void UploadAtlas();
     void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
     Variant& ProgramFor(const MeshDraw& draw);
@@ -109,9 +115,12 @@ private:
     std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.
     std::array<Variant, FILL_MODES * 2> free_;
-    GlShader vignette_;
-    GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1;
-    GLint vignetteIntensity_ = -1, vignetteAspect_ = -1;
+    GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1,
+          skyVignette_ = -1;
+    // This frame's vignette (intensity, aspect) and the scene's viewport (x, y, width, height).
+    std::array<float, 2> vignette_{};
+    std::array<float, 4> sceneViewport_{};
+    Pass lastPass_ = Pass::Screen;
     GlDepthOfField depthOfField_;
 
     GlMeshCache meshes_;
