@@ -5,6 +5,7 @@
 #include "app/frame/SceneCollector.h"
 #include "app/frame/SplineRoadSource.h"
 #include "app/headless/GameSession.h"
+#include "app/render/GlProgramCache.h"
 #include "app/render/GlRenderer.h"
 #include "app/render/OffscreenTarget.h"
 #include "platform/Haptics.h"
@@ -30,6 +31,7 @@ DesktopApp::Options OptionsFrom(const PlayOptions& play) {
     options.fullscreen = play.fullscreen;
     options.fontFile = play.fontPath;
     options.frameStats = play.frameStats;
+    options.programCache = GlProgramCache::DefaultFile();
     return options;
 }
 
@@ -103,7 +105,8 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     collector_ = std::make_unique<SceneCollector>(atlas_);
     collector_->AddRoadSource(SplineRoadSource::Make());
     renderer_ = std::make_unique<GlRenderer>(atlas_);
-    if (!renderer_->Init(error)) {
+    renderer_->SetSharpFirstFrame(true);
+    if (!renderer_->Init(error, options_.programCache)) {
         err << "dronerun: cannot draw: " << error << '\n';
         return OpenResult::Failed;
     }

@@ -59,6 +59,9 @@ public:
         std::string videoDriver;
         // Print the frame-time statistics when Run ends.
         bool frameStats = false;
+        // Where linked shader programs are kept between runs (GlProgramCache); empty: built
+        // from source every time.
+        std::filesystem::path programCache;
     };
 
     explicit DesktopApp(const PlayOptions& play);

@@ -13,12 +13,13 @@ GlDepthOfField::~GlDepthOfField() {
     }
 }
 
-bool GlDepthOfField::Init(std::string& error) {
+bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     using namespace GlShaderSources;
     if (!downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
-                           DOF_CIRCLE_OF_CONFUSION) ||
-        !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error) ||
-        !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error)) {
+                           DOF_CIRCLE_OF_CONFUSION, cache) ||
+        !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
+        !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
+                        cache)) {
         return false;
     }
     downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_depth"),

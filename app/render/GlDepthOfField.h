@@ -25,6 +25,8 @@
 
 #include <string>
 
+class GlProgramCache;
+
 class GlDepthOfField {
 public:
     struct Settings {
@@ -47,8 +49,8 @@ public:
     GlDepthOfField(const GlDepthOfField&) = delete;
     GlDepthOfField& operator=(const GlDepthOfField&) = delete;
 
-    // Builds the programs. False with the reason in `error`.
-    bool Init(std::string& error);
+    // Builds the programs (through `cache` when there is one). False with the reason in `error`.
+    bool Init(std::string& error, GlProgramCache* cache = nullptr);
 
     // Binds the scene target: `scene` when it is given (it must have depth and be `width` x
     // `height`), else one of this pass's at that size, remembering the framebuffer bound

@@ -1,6 +1,7 @@
 #include "app/render/GlRenderer.h"
 
 #include "app/frame/GlyphAtlas.h"
+#include "app/render/GlProgramCache.h"
 #include "app/render/GlShaderSources.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Sprite.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -142,13 +144,13 @@ GlRenderer::~GlRenderer() {
 template <size_t N>
 bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
                                const char* fragment, const char* defineA, const char* defineB, int countB,
-                               std::string& error) {
+                               std::string& error, GlProgramCache* cache) {
     for (size_t i = 0; i < N; ++i) {
         const std::string header = std::string("#define ") + defineA + " " + std::to_string(i / countB) +
                                    "\n#define " + defineB + " " + std::to_string(i % countB) + "\n" +
                                    GlShaderSources::VIGNETTE;
         Variant& v = variants[i];
-        if (!v.shader.Build(name, vertex, fragment, error, header)) {
+        if (!v.shader.Build(name, vertex, fragment, error, header, cache)) {
             return false;
         }
         v.viewProjection = v.shader.Uniform("u_viewProjection");
@@ -167,16 +169,29 @@ bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* nam
     return true;
 }
 
-bool GlRenderer::Init(std::string& error) {
+bool GlRenderer::Init(std::string& error, const std::filesystem::path& programCache) {
     using namespace GlShaderSources;
-    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error, GridHeader() + VIGNETTE) ||
-        !depthOfField_.Init(error)) {
+    std::optional<GlProgramCache> cache;
+    if (!programCache.empty() && GlProgramCache::DriverHasBinaries()) {
+        cache.emplace(programCache, GlProgramCache::CurrentDriver());
+        cache->Load();
+    }
+    GlProgramCache* programs = cache ? &*cache : nullptr;
+    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error, GridHeader() + VIGNETTE, programs) ||
+        !depthOfField_.Init(error, programs)) {
         return false;
     }
     if (!BuildVariants(surfaces_, "surface", SURFACE_VERTEX, SURFACE_FRAGMENT, "SHADER_KIND", "TEXTURED", 2,
-                       error) ||
-        !BuildVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES, error)) {
+                       error, programs) ||
+        !BuildVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES, error,
+                       programs)) {
         return false;
+    }
+    if (cache) {
+        programsFromCache_ = cache->hits;
+        // A cache that cannot be written costs the next start its time, nothing else.
+        std::string ignored;
+        cache->Save(ignored);
     }
     skyInverse_ = sky_.Uniform("u_inverseViewProjection");
     skyEye_ = sky_.Uniform("u_eye");
@@ -272,8 +287,10 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    blurred_ =
-        frame.hasCamera && frame.depthOfField && depthOfField_.Begin(viewport.width, viewport.height, target);
+    const bool blurNow = drawnOnce_ || !sharpFirstFrame_;
+    drawnOnce_ = true;
+    blurred_ = frame.hasCamera && frame.depthOfField && blurNow &&
+               depthOfField_.Begin(viewport.width, viewport.height, target);
     vignette_[0] = frame.vignette;
     vignette_[1] = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
     if (blurred_) {

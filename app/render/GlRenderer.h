@@ -28,9 +28,11 @@
 #include "app/render/OffscreenTarget.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+class GlProgramCache;
 class GlyphAtlas;
 
 class GlRenderer {
@@ -40,8 +42,16 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Builds the programs and buffers. False with the reason in `error`.
-    bool Init(std::string& error);
+    // Builds the programs and buffers; with a `programCache` file, through a GlProgramCache
+    // kept there (where the driver hands out program binaries). False with the reason in
+    // `error`.
+    bool Init(std::string& error, const std::filesystem::path& programCache = {});
+    // With a sharp first frame the very first Draw leaves the depth of field out: the driver
+    // then prepares only the programs and states the rest of the first picture needs, and
+    // the blur's come with the second (for a window, where the first frame should show soon).
+    void SetSharpFirstFrame(bool sharp) { sharpFirstFrame_ = sharp; }
+    // Programs the last Init loaded from the cache instead of building them.
+    int programsFromCache() const { return programsFromCache_; }
 
     // Draws into `viewport` of the bound framebuffer (pixels, origin lower-left); only that
     // rectangle is touched, and that framebuffer is bound again afterwards.
@@ -106,7 +116,7 @@ private:
     template <size_t N>
     static bool BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
                               const char* fragment, const char* defineA, const char* defineB, int countB,
-                              std::string& error);
+                              std::string& error, GlProgramCache* cache);
 
     GlyphAtlas& atlas_;
     std::shared_ptr<const Mesh> sphere_;
@@ -138,6 +148,9 @@ private:
     bool initialised_ = false;
     bool blurred_ = false;
     int drawCalls_ = 0;
+    int programsFromCache_ = 0;
+    bool sharpFirstFrame_ = false;
+    bool drawnOnce_ = false;
 
     std::vector<Visible> visible_;
     std::vector<Batch> batches_;
