@@ -22,6 +22,8 @@ constexpr float LIGHT_COLOR[3] = {0.62f, 0.60f, 0.56f};
 constexpr float AMBIENT[3] = {0.50f, 0.51f, 0.55f};
 // Fog reaches about a third at 100 units and three quarters at 200.
 constexpr float FOG_DENSITY = 0.006f;
+// The same for the shaders, which take exp(-(density * distance)^2) as exp2(distance^2 * factor).
+constexpr float FOG_FACTOR = -FOG_DENSITY * FOG_DENSITY * 1.4426950408889634f;
 
 void SetVector(GLint location, Vector3 v) {
     glUniform3f(location, v.x, v.y, v.z);
@@ -162,9 +164,9 @@ bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* nam
         v.lightColor = v.shader.Uniform("u_lightColor");
         v.ambient = v.shader.Uniform("u_ambient");
         v.fogColor = v.shader.Uniform("u_fogColor");
-        v.fogDensity = v.shader.Uniform("u_fogDensity");
+        v.fogFactor = v.shader.Uniform("u_fogFactor");
         v.vignette = v.shader.Uniform("u_vignette");
-        v.viewport = v.shader.Uniform("u_viewport");
+        v.vignettePixel = v.shader.Uniform("u_vignettePixel");
     }
     return true;
 }
@@ -325,8 +327,12 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
 }
 
 void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) {
-    sceneViewport_ = {static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width),
-                      static_cast<float>(rect.height)};
+    // Pixel to normalised device coordinates of the rectangle, stretched to the picture's shape.
+    const float aspect = vignette_[1];
+    const float sx = 2.0f / static_cast<float>(std::max(rect.width, 1)) * aspect / std::max(aspect, 1.0f);
+    const float sy = 2.0f / static_cast<float>(std::max(rect.height, 1)) / std::max(aspect, 1.0f);
+    vignettePixel_ = {sx, sy, -(static_cast<float>(rect.x) * sx + aspect / std::max(aspect, 1.0f)),
+                      -(static_cast<float>(rect.y) * sy + 1.0f / std::max(aspect, 1.0f))};
     glViewport(rect.x, rect.y, rect.width, rect.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.x, rect.y, rect.width, rect.height);
@@ -467,10 +473,10 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
             glUniform3fv(program.lightColor, 1, LIGHT_COLOR);
             glUniform3fv(program.ambient, 1, AMBIENT);
             glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
-            glUniform1f(program.fogDensity, FOG_DENSITY);
+            glUniform1f(program.fogFactor, FOG_FACTOR);
             glUniform1i(program.texture, 0);
             glUniform2fv(program.vignette, 1, vignette_.data());
-            glUniform4fv(program.viewport, 1, sceneViewport_.data());
+            glUniform4fv(program.vignettePixel, 1, vignettePixel_.data());
         }
         const GlMeshCache::Entry& entry = meshes_.Get(*v.mesh);
         meshes_.Bind(entry, instanceBuffer_, start);
@@ -535,9 +541,9 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
                         static_cast<float>(atlasHeight_));
             SetVector(program.eye, frame.cameraPosition);
             glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
-            glUniform1f(program.fogDensity, FOG_DENSITY);
+            glUniform1f(program.fogFactor, FOG_FACTOR);
             glUniform2fv(program.vignette, 1, vignette_.data());
-            glUniform4fv(program.viewport, 1, sceneViewport_.data());
+            glUniform4fv(program.vignettePixel, 1, vignettePixel_.data());
         }
         if (run.mode == static_cast<int>(FillMode::Sprite)) {
             BindTexture(run.draw->texture, clampSampler_);

@@ -80,7 +80,7 @@ private:
     struct Variant {
         GlShader shader;
         GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
-              lightColor = -1, ambient = -1, fogColor = -1, fogDensity = -1, vignette = -1, viewport = -1;
+              lightColor = -1, ambient = -1, fogColor = -1, fogFactor = -1, vignette = -1, vignettePixel = -1;
     };
     // A surface to draw, after culling: where its instance data sits and how far it is.
     struct Visible {
@@ -127,9 +127,10 @@ private:
     std::array<Variant, FILL_MODES * 2> free_;
     GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1,
           skyVignette_ = -1;
-    // This frame's vignette (intensity, aspect) and the scene's viewport (x, y, width, height).
+    // This frame's vignette (intensity, aspect), and what turns a pixel of the scene's viewport
+    // into the point the vignette shades (u_vignettePixel).
     std::array<float, 2> vignette_{};
-    std::array<float, 4> sceneViewport_{};
+    std::array<float, 4> vignettePixel_{};
     Pass lastPass_ = Pass::Screen;
     GlDepthOfField depthOfField_;
 

@@ -30,17 +30,22 @@ const char* const VIGNETTE = R"(
 precision highp float;
 // The vignette's intensity (0: none) and the picture's width over its height.
 uniform vec2 u_vignette;
-// The viewport the scene is drawn into: its lower-left pixel and its size.
-uniform vec4 u_viewport;
-// What the vignette leaves of the colour at the point `ndc` of the picture (1 untouched).
+// Turns a pixel of the viewport the scene is drawn into (gl_FragCoord.xy) into the point
+// VignetteKeep shades: xy scale, zw offset.
+uniform vec4 u_vignettePixel;
+// What the vignette leaves of the colour at `p`: the point of the picture in normalised device
+// coordinates, stretched to the picture's shape so the shade falls off in circles.
+float VignetteKeepStretched(vec2 p) {
+    return 1.0 - u_vignette.x * smoothstep(0.35, 1.25, length(p));
+}
+// The same at the point `ndc` of the picture (1 untouched).
 float VignetteKeep(vec2 ndc) {
     float aspect = u_vignette.y;
-    vec2 p = ndc * vec2(aspect, 1.0) / max(aspect, 1.0);
-    return 1.0 - u_vignette.x * smoothstep(0.35, 1.25, length(p));
+    return VignetteKeepStretched(ndc * vec2(aspect, 1.0) / max(aspect, 1.0));
 }
 // The same at a pixel of the viewport (gl_FragCoord.xy).
 float VignetteKeepAt(vec2 pixel) {
-    return VignetteKeep((pixel - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0);
+    return VignetteKeepStretched(pixel * u_vignettePixel.xy + u_vignettePixel.zw);
 }
 )";
 
@@ -132,7 +137,8 @@ uniform vec3 u_lightDirection;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 uniform vec3 u_fogColor;
-uniform float u_fogDensity;
+// The fog is 1 - exp(-(density * distance)^2), here 1 - exp2(distance^2 * u_fogFactor).
+uniform float u_fogFactor;
 in vec3 v_world;
 flat in vec4 v_color;
 flat in vec4 v_emission;
@@ -218,8 +224,7 @@ void main() {
     rgb *= u_ambient + u_lightColor * light;
 #endif
     rgb += v_emission.rgb;
-    float distance = length(toEye) * u_fogDensity;
-    float fog = 1.0 - exp(-distance * distance);
+    float fog = 1.0 - exp2(dot(toEye, toEye) * u_fogFactor);
     rgb = mix(rgb, u_fogColor, fog) * VignetteKeepAt(gl_FragCoord.xy);
     o_color = vec4(rgb * alpha, alpha);
 }
@@ -256,7 +261,8 @@ uniform sampler2D u_atlas;
 uniform vec2 u_atlasSize;
 uniform vec3 u_eye;
 uniform vec3 u_fogColor;
-uniform float u_fogDensity;
+// The fog is 1 - exp(-(density * distance)^2), here 1 - exp2(distance^2 * u_fogFactor).
+uniform float u_fogFactor;
 #if FOG
 in vec3 v_world;
 #endif
@@ -283,8 +289,8 @@ void main() {
     color *= fade * fade;
 #endif
 #if FOG
-    float distance = length(u_eye - v_world) * u_fogDensity;
-    float fog = 1.0 - exp(-distance * distance);
+    vec3 toEye = u_eye - v_world;
+    float fog = 1.0 - exp2(dot(toEye, toEye) * u_fogFactor);
     color.rgb = mix(color.rgb, u_fogColor * color.a, fog) * VignetteKeepAt(gl_FragCoord.xy);
 #endif
     o_color = color;
