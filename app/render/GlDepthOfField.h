@@ -58,10 +58,10 @@ public:
     bool Begin(int width, int height, const OffscreenTarget* scene);
     // Makes the blurred copy of the scene (steps 1 and 2). Returns the draw calls made.
     int Blur(const Settings& settings);
-    // Finishes the picture (steps 3 and 4). With a scene target of the caller's, that target is left bound;
-    // else the scene is copied into `viewport` of the framebuffer bound before Begin, which is
-    // left bound. Viewport and scissor end on `viewport`. Returns the draw calls made (a copy
-    // is not one).
+    // Finishes the picture (steps 3 and 4), after Blur. With a scene target of the caller's,
+    // that target is left bound; else the scene is copied into `viewport` of the framebuffer
+    // bound before Begin, which is left bound. Viewport and scissor end on `viewport`. Returns the draw calls
+    // made (a copy is not one).
     int Resolve(const Settings& settings, Letterbox::PixelRect viewport);
 
 private:
