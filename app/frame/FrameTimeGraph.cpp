@@ -19,8 +19,8 @@ constexpr double FAST_BUDGET_MS = 1000.0 / 120.0;
 
 void FrameTimeGraph::Add(SceneCollector& collector, RenderFrame& frame, const FrameStats& stats) {
     const Vector2 size = frame.screenSize;
-    const Vector2 min{size.x * 0.02f, size.y * 0.84f};
-    const Vector2 max{size.x * 0.50f, size.y * 0.95f};
+    const Vector2 min{size.x * 0.02f, size.y * 0.02f};
+    const Vector2 max{size.x * 0.50f, size.y * 0.12f};
     const float height = max.y - min.y;
     auto y = [&](double ms) {
         return min.y + height * static_cast<float>(std::min(ms, SCALE_MS) / SCALE_MS);
