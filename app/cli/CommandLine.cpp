@@ -53,7 +53,8 @@ enum class OptionId {
     Font,
     Skill,
     Runs,
-    Levels
+    Levels,
+    FrameStats
 };
 
 struct OptionSpec {
@@ -84,6 +85,7 @@ constexpr OptionSpec OPTIONS[] = {
     {"--skill", OptionId::Skill, true, SIM},
     {"--runs", OptionId::Runs, true, BALANCE},
     {"--levels", OptionId::Levels, true, BALANCE},
+    {"--frame-stats", OptionId::FrameStats, false, PLAY},
 };
 
 unsigned CommandBit(Command command) {
@@ -323,6 +325,9 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     case OptionId::Fullscreen:
         commandLine.fullscreen = true;
         return std::nullopt;
+    case OptionId::FrameStats:
+        commandLine.frameStats = true;
+        return std::nullopt;
     case OptionId::Bot:
         if (value == "auto") {
             commandLine.bot = BotKind::Auto;
@@ -470,6 +475,7 @@ PlayOptions CommandLine::Play() const {
     static_cast<SessionOptions&>(play) = Session();
     play.fullscreen = fullscreen;
     play.fontPath = fontPath.value_or("");
+    play.frameStats = frameStats;
     return play;
 }
 
@@ -603,7 +609,7 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
     return R"(Usage:
   dronerun [play] [--level N] [--platform phone|editor] [--save FILE] [--size WxH] [--fullscreen]
-                  [--font FILE]
+                  [--font FILE] [--frame-stats]
   dronerun sim [--level N] [--bot auto|idle|straight] [--input FILE] [--seconds S] [--dt S]
                [--seed N] [--save FILE] [--platform phone|editor] [--trace FILE] [--json] [--no-start]
   dronerun validate [--content DIR]
@@ -627,6 +633,7 @@ Options (each also accepted as --option=VALUE):
   --size WxH         window or image size in pixels (default: 1080x1920)
   --fullscreen       fill the screen
   --font FILE        font for the interface text
+  --frame-stats      print frame-time statistics when the window closes
   --bot KIND         the built-in player: auto, idle or straight
                      (default: auto, or idle when --input is given)
   --input FILE       pointer events to play, one JSON object a line

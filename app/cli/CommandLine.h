@@ -26,6 +26,7 @@ struct CommandLine {
     std::optional<std::string> savePath;
     PixelSize size;
     bool fullscreen = false;
+    bool frameStats = false;
     // Auto unless --input is given without --bot: a script then drives the finger on its own.
     BotKind bot = BotKind::Auto;
     std::optional<std::string> inputFile;

@@ -1,9 +1,11 @@
 #include "app/desktop/DesktopApp.h"
 
 #include "app/desktop/ScreenshotPath.h"
+#include "app/frame/FrameTimeGraph.h"
 #include "app/frame/SceneCollector.h"
 #include "app/frame/SplineRoadSource.h"
 #include "app/headless/GameSession.h"
+#include "app/render/GlProgramCache.h"
 #include "app/render/GlRenderer.h"
 #include "app/render/OffscreenTarget.h"
 #include "platform/Haptics.h"
@@ -28,6 +30,8 @@ DesktopApp::Options OptionsFrom(const PlayOptions& play) {
     DesktopApp::Options options;
     options.fullscreen = play.fullscreen;
     options.fontFile = play.fontPath;
+    options.frameStats = play.frameStats;
+    options.programCache = GlProgramCache::DefaultFile();
     return options;
 }
 
@@ -101,7 +105,8 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     collector_ = std::make_unique<SceneCollector>(atlas_);
     collector_->AddRoadSource(SplineRoadSource::Make());
     renderer_ = std::make_unique<GlRenderer>(atlas_);
-    if (!renderer_->Init(error)) {
+    renderer_->SetSharpFirstFrame(true);
+    if (!renderer_->Init(error, options_.programCache)) {
         err << "dronerun: cannot draw: " << error << '\n';
         return OpenResult::Failed;
     }
@@ -125,6 +130,10 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
 
 int DesktopApp::Run() {
     while (RunFrame()) {
+    }
+    if (options_.frameStats) {
+        std::cout << "dronerun: frame times: ";
+        frameStats_.Print(std::cout);
     }
     return 0;
 }
@@ -176,6 +185,9 @@ void DesktopApp::HandleKey(const SDL_KeyboardEvent& key) {
         break;
     case SDLK_F12:
         TakeScreenshot();
+        break;
+    case SDLK_F3:
+        frameGraphShown_ = !frameGraphShown_;
         break;
     default:
         break;
@@ -282,8 +294,13 @@ bool DesktopApp::RunFrame() {
         UpdateLetterbox();
     }
     Collect(paused_);
+    if (frameGraphShown_) {
+        FrameTimeGraph::Add(*collector_, frame_, frameStats_);
+    }
     renderer_->DrawToWindow(frame_, window_.drawableSize());
     window_.Swap();
+    frameStats_.Add(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count());
 
     if (!window_.vsync() && !fixedFrameTime_) {
         auto spent = std::chrono::steady_clock::now() - now;

@@ -9,7 +9,9 @@
 // Keys: F11 and Alt+Enter toggle fullscreen; Escape or losing focus pauses (time stops, no
 // input reaches the game, a finger that was down is lifted) and a second Escape or a click
 // resumes; R restarts the level; F12 writes a screenshot rendered off-screen at the logical
-// size (see ScreenshotPath). Sound goes to the sound card when there is one; the game's haptic
+// size (see ScreenshotPath); F3 shows or hides the graph of recent frame times (FrameTimeGraph).
+// With the frame-stats option the frame times are summed up on stdout when the window closes.
+// Sound goes to the sound card when there is one; the game's haptic
 // pulses become controller rumbles.
 //
 // The session is built from the play options (or handed in by tests) and starts in its first
@@ -20,6 +22,7 @@
 #include "app/desktop/SdlAudioDevice.h"
 #include "app/desktop/SdlRumble.h"
 #include "app/desktop/SdlWindow.h"
+#include "app/frame/FrameStats.h"
 #include "app/frame/GlyphAtlas.h"
 #include "app/frame/Letterbox.h"
 #include "app/frame/RenderFrame.h"
@@ -54,6 +57,11 @@ public:
         bool startScene = true;
         // Empty: SDL's choice of video driver.
         std::string videoDriver;
+        // Print the frame-time statistics when Run ends.
+        bool frameStats = false;
+        // Where linked shader programs are kept between runs (GlProgramCache); empty: built
+        // from source every time.
+        std::filesystem::path programCache;
     };
 
     explicit DesktopApp(const PlayOptions& play);
@@ -90,6 +98,10 @@ public:
     ControllerInput& controller() { return controller_; }
     SdlRumble& rumble() { return rumble_; }
     const PointerTranslator& finger() const { return finger_; }
+    // The time of every frame drawn so far, from its start to its swap (the loop's own pacing
+    // sleep left out).
+    const FrameStats& frameStats() const { return frameStats_; }
+    bool frameGraphShown() const { return frameGraphShown_; }
 
     static constexpr float PAUSE_SHADE = 0.55f;
 
@@ -119,4 +131,6 @@ private:
     bool paused_ = false;
     std::optional<float> fixedFrameTime_;
     std::chrono::steady_clock::time_point lastFrame_;
+    FrameStats frameStats_;
+    bool frameGraphShown_ = false;
 };

@@ -34,6 +34,8 @@ struct SessionOptions {
 // The game in a window (the desktop and the browser front ends).
 struct PlayOptions : SessionOptions {
     bool fullscreen = false;
+    // Print frame-time statistics when the window closes.
+    bool frameStats = false;
     // Empty means the default interface font.
     std::string fontPath;
 };

@@ -46,8 +46,9 @@ void PrintTo(const CommandLine& c, std::ostream* os) {
     *os << "{command=" << CommandName(c.command) << " level=" << opt(c.level)
         << " platform=" << static_cast<int>(c.platform) << " save=" << opt(c.savePath)
         << " size=" << c.size.width << "x" << c.size.height << " fullscreen=" << c.fullscreen
-        << " bot=" << static_cast<int>(c.bot) << " input=" << opt(c.inputFile) << " seconds=" << c.seconds
-        << " dt=" << c.dt << " seed=" << opt(c.seed) << " trace=" << opt(c.traceFile) << " json=" << c.json
+        << " frameStats=" << c.frameStats << " bot=" << static_cast<int>(c.bot)
+        << " input=" << opt(c.inputFile) << " seconds=" << c.seconds << " dt=" << c.dt
+        << " seed=" << opt(c.seed) << " trace=" << opt(c.traceFile) << " json=" << c.json
         << " noStart=" << c.noStart << " content=" << c.contentDir << " at=" << opt(c.at)
         << " out=" << opt(c.outFile) << " font=" << opt(c.fontPath) << "}";
 }
@@ -80,7 +81,7 @@ TEST(CommandLineTest, GoodCommandLinesGiveTheirFields) {
         {{"play"}, [](CommandLine&) {}},
         {{"--level", "3"}, [](CommandLine& c) { c.level = 3; }},
         {{"play", "--level=1", "--platform", "editor", "--save", ":memory:", "--size", "540x960",
-          "--fullscreen", "--font", "/tmp/f.ttf"},
+          "--fullscreen", "--font", "/tmp/f.ttf", "--frame-stats"},
          [](CommandLine& c) {
              c.level = 1;
              c.platform = PlatformChoice::Editor;
@@ -88,6 +89,7 @@ TEST(CommandLineTest, GoodCommandLinesGiveTheirFields) {
              c.size = {540, 960};
              c.fullscreen = true;
              c.fontPath = "/tmp/f.ttf";
+             c.frameStats = true;
          }},
         {{"--size", "1x1"},
          [](CommandLine& c) {
@@ -278,6 +280,7 @@ TEST(CommandLineTest, EachCommandAcceptsOnlyItsOwnOptions) {
         {{"--save", "s.db"}, {Command::Play, Command::Sim}},
         {{"--size", "10x10"}, {Command::Play, Command::Shot}},
         {{"--fullscreen"}, {Command::Play}},
+        {{"--frame-stats"}, {Command::Play}},
         {{"--font", "f.ttf"}, {Command::Play, Command::Shot}},
         {{"--bot", "auto"}, {Command::Sim, Command::Shot}},
         {{"--input", "i.jsonl"}, {Command::Sim}},
@@ -326,7 +329,7 @@ TEST(CommandLineTest, UsageShowsEveryCommandAndOption) {
                              "--seconds",       "--dt",         "--seed",
                              "--trace",         "--json",       "--no-start",
                              "--content",       "--at",         "--out",
-                             ":memory:"}) {
+                             "--frame-stats",   ":memory:"}) {
         EXPECT_THAT(usage, testing::HasSubstr(word));
     }
 }

@@ -147,6 +147,23 @@ TEST_F(DesktopAppTest, RKeyPlaysTheSceneAgainFromItsStart) {
     EXPECT_LT(world().time().sceneTime, 0.1f);
 }
 
+TEST_F(DesktopAppTest, EveryFrameIsTimedAndF3ShowsAndHidesTheGraph) {
+    OpenApp("offscreen", true, DRONERUN_SOURCE_DIR "/tests/app/fixtures/render");
+    for (int i = 0; i < 5; ++i) {
+        app->RunFrame();
+    }
+    EXPECT_EQ(app->frameStats().frames(), 5u);
+    EXPECT_GT(app->frameStats().Summarise().p50, 0.0);
+    EXPECT_FALSE(app->frameGraphShown());
+    PushKey(SDLK_F3);
+    app->RunFrame();
+    EXPECT_TRUE(app->frameGraphShown());
+    PushKey(SDLK_F3);
+    app->RunFrame();
+    EXPECT_FALSE(app->frameGraphShown());
+    EXPECT_EQ(app->frameStats().frames(), 7u);
+}
+
 TEST_F(DesktopAppTest, F12WritesTheGameAtItsLogicalSizeIntoThePicturesFolder) {
     std::filesystem::path folder =
         std::filesystem::path(testing::TempDir()) / ("pictures-" + std::to_string(getpid()));
