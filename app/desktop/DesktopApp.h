@@ -9,8 +9,9 @@
 // Keys: F11 and Alt+Enter toggle fullscreen; Escape or losing focus pauses (time stops, no
 // input reaches the game, a finger that was down is lifted) and a second Escape or a click
 // resumes; R restarts the level; F12 writes a screenshot rendered off-screen at the logical
-// size (see ScreenshotPath). Sound goes to the sound card when there is one; the game's haptic
-// pulses become controller rumbles.
+// size (see ScreenshotPath); F9 writes the run's replay (see PlayTools, which also records the
+// run, shows a replay and reloads changed content). Sound goes to the sound card when there is one; the
+// game's haptic pulses become controller rumbles.
 //
 // The session is built from the play options (or handed in by tests) and starts in its first
 // scene when the window opens.
@@ -36,6 +37,7 @@
 
 class GameSession;
 class GlRenderer;
+class PlayTools;
 class OffscreenTarget;
 class SceneCollector;
 
@@ -90,6 +92,9 @@ public:
     ControllerInput& controller() { return controller_; }
     SdlRumble& rumble() { return rumble_; }
     const PointerTranslator& finger() const { return finger_; }
+    // The designer's tools in the loop (replays, trace, live reload); null when none.
+    PlayTools* tools() { return tools_.get(); }
+    void SetTools(std::unique_ptr<PlayTools> tools);
 
     static constexpr float PAUSE_SHADE = 0.55f;
 
@@ -98,6 +103,9 @@ private:
     void HandleKey(const SDL_KeyboardEvent& key);
     void UpdateLetterbox();
     void Collect(bool withOverlay);
+    // The World lets go of the sound card and the motor (before it goes), or takes them.
+    void DetachDevices();
+    void AttachDevices();
 
     Options options_;
     ControllerInput controller_;
@@ -113,6 +121,7 @@ private:
     Letterbox letterbox_;
     PointerTranslator finger_;
     std::vector<PointerEvent> pointerEvents_;
+    std::unique_ptr<PlayTools> tools_;
 
     bool open_ = false;
     bool quit_ = false;

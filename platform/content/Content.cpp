@@ -302,6 +302,16 @@ bool Content::IsLoadingTemplate(const std::string& path, std::string& chain) con
     return true;
 }
 
+void Content::Forget(std::string_view resourcePath) {
+    if (resourcePath == "scenes/index") {
+        cache_->sceneListRead = false;
+        cache_->scenes.clear();
+    }
+    cache_->templates.clear();
+    const std::string prefix = std::string(resourcePath) + '\n';
+    std::erase_if(cache_->assets, [&](const auto& entry) { return entry.first.starts_with(prefix); });
+}
+
 std::shared_ptr<const Template> Content::LoadTemplate(std::string_view path,
                                                       std::vector<std::string>& errors) {
     std::shared_ptr<const Template> partial;
