@@ -15,6 +15,7 @@ struct Table {
 };
 
 // One table per thread, so Worlds on different threads (the balance runs) never share slots.
+#if defined(__cpp_lib_constexpr_vector)
 // Constant-initialised: no guard on every lookup, ready before any static object is made,
 // and destroyed after every dynamically initialised one.
 constinit thread_local Table table;
@@ -22,6 +23,14 @@ constinit thread_local Table table;
 Table& Objects() {
     return table;
 }
+#else
+// Where vectors cannot be made at compile time (emscripten's C++ library), the table is made on
+// first use: still ready before the first object, and destroyed after every object made later.
+Table& Objects() {
+    thread_local Table table;
+    return table;
+}
+#endif
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/Mathf.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -37,6 +38,15 @@ int Random::Range(int min, int max) {
     if (max <= min) {
         return min;
     }
-    std::uniform_int_distribution<int> dist(min, max - 1);
-    return dist(Engine());
+    // Multiply and shift, redrawing the few values that would favour the low results: the same
+    // draws on every standard library (std::uniform_int_distribution differs between them).
+    const auto range = static_cast<uint32_t>(static_cast<int64_t>(max) - min);
+    uint64_t product = static_cast<uint64_t>(Engine()()) * range;
+    if (static_cast<uint32_t>(product) < range) {
+        const uint32_t threshold = (0u - range) % range;
+        while (static_cast<uint32_t>(product) < threshold) {
+            product = static_cast<uint64_t>(Engine()()) * range;
+        }
+    }
+    return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(product >> 32));
 }

@@ -23,6 +23,10 @@ public:
     static Sink SetSink(Sink sink);
     // Info lines are dropped unless verbose (headless runs keep stdout for their summary).
     static void SetVerbose(bool verbose);
+    // `text` with control characters (a NUL, a newline, an escape from a file name or a broken
+    // content file) written as \xNN, so a message stays one readable line. Every line written
+    // here goes through it.
+    static std::string Printable(std::string_view text);
 };
 
 // Collects every line written while it lives, for tests.

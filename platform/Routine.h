@@ -7,9 +7,17 @@
 // A routine belongs to the component that started it and is stopped (its frame destroyed,
 // nothing after the wait runs) when that component's entity is deactivated or destroyed.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
+
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace RoutineStd = std;
+#else
+// emscripten's C++ library still keeps coroutines under their experimental name.
+#include <experimental/coroutine>
+namespace RoutineStd = std::experimental;
+#endif
 
 enum class RoutineWait : uint8_t { None, NextFrame, EndOfPhysicsStep, Seconds, SecondsUnscaled };
 
@@ -20,14 +28,14 @@ public:
         float seconds = 0.0f;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(RoutineStd::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        RoutineStd::suspend_always initial_suspend() noexcept { return {}; }
+        RoutineStd::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = RoutineStd::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

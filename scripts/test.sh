@@ -9,6 +9,14 @@ dronerun_install_packages "${DRONERUN_PACKAGES[@]}" "${DRONERUN_TEST_PACKAGES[@]
 dronerun_build
 cd "$DRONERUN_ROOT"
 ctest --preset default -j"$(nproc)"
+bash scripts/check-layers.sh
+bash scripts/check-package.sh
+
+# The save's crash test: runs of the game killed at every kind of moment, the save checked after each.
+echo "Killing the game at its save and at random moments"
+build/tools/crashtest/crash_test --dronerun "$DRONERUN_EXECUTABLE" \
+    --shim build/tools/crashtest/libdronerun_kill_shim.so --kills 160 --min-kills 100 --jobs "$(nproc)" \
+    --seed "${DRONERUN_CRASH_SEED:-$RANDOM}" || dronerun_fail "the crash test found a save that lost or doubled progress"
 
 levelsDir="content/levels"
 if [[ ! -f "$levelsDir/level-0.json" ]]; then

@@ -1,5 +1,7 @@
 #include "app/cli/CommandLine.h"
 
+#include "core/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -19,7 +21,12 @@ constexpr unsigned BALANCE = 1u << 4;
 
 // Beyond this a frame buffer no longer fits comfortably in memory with software rendering.
 constexpr int MAX_PIXELS_PER_SIDE = 16384;
+constexpr double MIN_DT = 0.001;
 constexpr double MAX_DT = 0.1;
+// A day of game time: far past any level, and with MIN_DT still fewer frames (86.4 million)
+// than an int frame counter holds.
+constexpr double MAX_GAME_SECONDS = 24.0 * 60.0 * 60.0;
+static_assert(MAX_GAME_SECONDS / MIN_DT < 2147483647.0 / 2.0, "frame counters must not overflow");
 // A balance report beyond these would take hours; a typo is the likelier cause.
 constexpr long long MAX_RUNS = 10000;
 constexpr size_t MAX_LEVELS = 1000;
@@ -209,9 +216,7 @@ NumberStatus ParseInteger(std::string_view text, long long min, long long max, l
 // Finite decimal numbers only: "nan" and "inf" are not durations.
 bool ParseSeconds(std::string_view text, double& result) {
     double value = 0.0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ptr != end || ec != std::errc() || !std::isfinite(value)) {
+    if (!NumberText::ToDouble(text, value) || !std::isfinite(value)) {
         return false;
     }
     result = value;
@@ -220,7 +225,7 @@ bool ParseSeconds(std::string_view text, double& result) {
 
 std::optional<std::string> ParseLevel(std::string_view value, CommandLine& commandLine) {
     long long level = 0;
-    switch (ParseInteger(value, 0, std::numeric_limits<int>::max(), level)) {
+    switch (ParseInteger(value, 1, std::numeric_limits<int>::max(), level)) {
     case NumberStatus::Ok:
         commandLine.level = static_cast<int>(level);
         return std::nullopt;
@@ -229,7 +234,7 @@ std::optional<std::string> ParseLevel(std::string_view value, CommandLine& comma
     case NumberStatus::OutOfRange:
         break;
     }
-    return ExpectsError("--level", "an integer from 0 to " + std::to_string(std::numeric_limits<int>::max()),
+    return ExpectsError("--level", "an integer from 1 to " + std::to_string(std::numeric_limits<int>::max()),
                         value);
 }
 
@@ -343,13 +348,15 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     case OptionId::Input:
         return ParsePath("--input", "a file name", value, commandLine.inputFile);
     case OptionId::Seconds:
-        if (!ParseSeconds(value, commandLine.seconds) || commandLine.seconds <= 0.0) {
-            return ExpectsError("--seconds", "a positive number of seconds", value);
+        if (!ParseSeconds(value, commandLine.seconds) || commandLine.seconds <= 0.0 ||
+            commandLine.seconds > MAX_GAME_SECONDS) {
+            return ExpectsError("--seconds", "a number of seconds more than 0 and at most 86400 (a day)",
+                                value);
         }
         return std::nullopt;
     case OptionId::Dt:
-        if (!ParseSeconds(value, commandLine.dt) || commandLine.dt <= 0.0 || commandLine.dt > MAX_DT) {
-            return ExpectsError("--dt", "a frame time in seconds, more than 0 and at most 0.1", value);
+        if (!ParseSeconds(value, commandLine.dt) || commandLine.dt < MIN_DT || commandLine.dt > MAX_DT) {
+            return ExpectsError("--dt", "a frame time in seconds from 0.001 to 0.1", value);
         }
         return std::nullopt;
     case OptionId::Seed:
@@ -372,8 +379,8 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     }
     case OptionId::At: {
         double at = 0.0;
-        if (!ParseSeconds(value, at) || at < 0.0) {
-            return ExpectsError("--at", "a time in seconds, 0 or more", value);
+        if (!ParseSeconds(value, at) || at < 0.0 || at > MAX_GAME_SECONDS) {
+            return ExpectsError("--at", "a time in seconds from 0 to 86400 (a day)", value);
         }
         commandLine.at = at;
         return std::nullopt;
@@ -651,7 +658,7 @@ Commands:
   balance    play every level many times with bots of several skills and chart the difficulty
 
 Options (each also accepted as --option=VALUE):
-  --level N          level number, 0 or more
+  --level N          level number, 1 or more
   --platform KIND    phone or editor (default: phone)
   --save FILE        save file; :memory: keeps nothing
                      (default: $XDG_DATA_HOME/dronerun/save.db, else ~/.local/share/dronerun/save.db)
@@ -661,14 +668,14 @@ Options (each also accepted as --option=VALUE):
   --bot KIND         the built-in player: auto, idle or straight
                      (default: auto, or idle when --input is given)
   --input FILE       pointer events to play, one JSON object a line
-  --seconds S        stop after S seconds of game time (default: 600)
-  --dt S             frame time in seconds, more than 0 and at most 0.1 (default: 1/60)
+  --seconds S        stop after S seconds of game time, at most 86400 (default: 600)
+  --dt S             frame time in seconds, 0.001 to 0.1 (default: 1/60)
   --seed N           seed the random generator (0 to 4294967295; balance: default 1)
   --trace FILE       write one JSON line per frame (sim and play)
   --json             print the summary as JSON
   --no-start         do not press the start button
-  --content DIR      content folder to check (default: the game's own)
-  --at SECONDS       game time of the frame to render
+  --content DIR      content folder to play or check (default: the installed one, see README)
+  --at SECONDS       game time of the frame to render, 0 to 86400
   --out FILE.png     image file to write (balance: the folder for its report, default: balance)
   --skill S          sim: the auto bot's skill, 0 (late and shaky) to 1 (its best, the default)
   --runs N           balance: plays of each level by each player (default: 20)
@@ -678,6 +685,6 @@ Options (each also accepted as --option=VALUE):
   --no-replays       play: record no replay of the run (by default each play is kept in
                      the data folder's replays/, the newest 20)
 
-Exit codes: 0 success, 1 content fault or other error, 2 bad command line.
+Exit codes: 0 success, 1 content fault or other error, 2 bad command line or replay file.
 )";
 }

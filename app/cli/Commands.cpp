@@ -12,9 +12,14 @@
 #include "app/render/OffscreenRenderer.h"
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,19 +121,42 @@ int Shot(const CommandLine& commandLine) {
 #endif
 }
 
+// An input script must be a file that can be read now: a folder would play as an empty script.
+// "" when it is, else why not.
+std::string InputFileFault(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) != 0)) {
+        return std::strerror(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+    }
+    return "";
+}
+
+int Sim(const CommandLine& commandLine) {
+    if (commandLine.inputFile) {
+        if (std::string fault = InputFileFault(*commandLine.inputFile); !fault.empty()) {
+            std::cerr << "dronerun: --input expects a readable file, and '" << *commandLine.inputFile
+                      << "' is not: " << fault << ". Try 'dronerun --help'.\n";
+            return 2;
+        }
+    }
+    bool failed = false;
+    SimOptions sim = commandLine.Sim();
+    sim.replay = LoadReplay(commandLine, failed);
+    if (failed) {
+        return BAD_INPUT;
+    }
+    return SimRunner(std::move(sim)).Run(std::cout, std::cerr);
+}
+
 } // namespace
 
 int RunCommand(const CommandLine& commandLine) {
     switch (commandLine.command) {
-    case Command::Sim: {
-        bool failed = false;
-        SimOptions sim = commandLine.Sim();
-        sim.replay = LoadReplay(commandLine, failed);
-        if (failed) {
-            return BAD_INPUT;
-        }
-        return SimRunner(std::move(sim)).Run(std::cout, std::cerr);
-    }
+    case Command::Sim:
+        return Sim(commandLine);
     case Command::Validate:
         return Validator(commandLine.contentDir).Run(std::cout, std::cerr);
     case Command::Play:

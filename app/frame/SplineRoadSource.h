@@ -9,6 +9,8 @@
 #include "core/Object.h"
 #include "platform/spline/SplinePath.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -41,7 +43,9 @@ private:
     std::shared_ptr<const Mesh> Ribbon(const SplinePath& path, float width);
 
     struct IdHash {
-        size_t operator()(ObjectId id) const { return (size_t(id.slot) << 32) ^ id.generation; }
+        size_t operator()(ObjectId id) const {
+            return std::hash<uint64_t>()((uint64_t(id.slot) << 32) ^ id.generation);
+        }
     };
     std::unordered_map<ObjectId, Cached, IdHash> cache_;
     std::vector<const SplinePath*> paths_;

@@ -71,7 +71,7 @@ int ShotRunner::Run(std::ostream& out, std::ostream& err) {
         }
         // Rendering a picture must not touch the player's progress, nor depend on it.
         options.savePath = ":memory:";
-        started = std::make_unique<GameSession>(options);
+        started = std::make_unique<GameSession>(options, options_.level);
         if (!started->Start(err)) {
             return 1;
         }

@@ -122,6 +122,7 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults) {
 bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std::ostream& warnings) {
     const auto wallStart = std::chrono::steady_clock::now();
     summary = SimSummary();
+    saveInUse_ = false;
 
     InputScript script;
     if (options_.inputFile && !InputScript::Load(*options_.inputFile, script, faults)) {
@@ -145,6 +146,11 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
         started = playback->StartSession(options_.contentDir, startError);
     } else {
         started = std::make_unique<GameSession>(options_);
+        // The store has said so in one line; a run must not play on another game's save.
+        if (started->world().store().inUse()) {
+            saveInUse_ = true;
+            return false;
+        }
         if (!started->Start(startError)) {
             started.reset();
         }
@@ -280,7 +286,10 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
         out << SummaryJson(summary, options_.json) << '\n';
     }
     for (const std::string& fault : faults) {
-        err << "dronerun: " << fault << '\n';
+        err << "dronerun: " << Log::Printable(fault) << '\n';
+    }
+    if (saveInUse_) {
+        return 2;
     }
     return played && faults.empty() ? 0 : 1;
 }

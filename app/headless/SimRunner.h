@@ -80,7 +80,8 @@ public:
     bool Play(SimSummary& summary, std::vector<std::string>& faults);
 
     // Play, then the summary on `out` (one line with --json, indented otherwise) and the faults
-    // on `err`. 0 when the run played without faults, 1 otherwise.
+    // on `err`. 0 when the run played without faults, 2 when another process holds the save
+    // (nothing played, nothing written), 1 otherwise.
     int Run(std::ostream& out, std::ostream& err);
 
     static std::string SummaryJson(const SimSummary& summary, bool oneLine);
@@ -100,4 +101,5 @@ private:
     SimOptions options_;
     std::ostream* progress_ = nullptr;
     int lastReported_ = -1;
+    bool saveInUse_ = false;
 };

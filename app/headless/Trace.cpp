@@ -1,24 +1,12 @@
 #include "app/headless/Trace.h"
 
-#include <charconv>
+#include "core/NumberText.h"
+
 #include <nlohmann/json.hpp>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A float as the double with the same shortest decimal form, so 0.4f is written "0.4" and not
-// "0.4000000059604645".
-double Short(float value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec != std::errc()) {
-        return value;
-    }
-    double result = value;
-    std::from_chars(text, end, result);
-    return result;
-}
 
 Json ToJson(const TraceValue& value) {
     return std::visit([](const auto& v) { return Json(v); }, value);
@@ -48,17 +36,18 @@ std::string Trace::Line(const TraceFrame& frame) {
     }
     Json line;
     line["frame"] = frame.frame;
-    line["t"] = Short(frame.t);
-    line["timeScale"] = Short(frame.timeScale);
+    line["t"] = NumberText::ShortestDouble(frame.t);
+    line["timeScale"] = NumberText::ShortestDouble(frame.timeScale);
     line["state"] = frame.state;
-    line["pos"] = {Short(frame.pos.x), Short(frame.pos.y), Short(frame.pos.z)};
-    line["roadX"] = Short(frame.roadX);
-    line["inputRoadX"] = Short(frame.inputRoadX);
+    line["pos"] = {NumberText::ShortestDouble(frame.pos.x), NumberText::ShortestDouble(frame.pos.y),
+                   NumberText::ShortestDouble(frame.pos.z)};
+    line["roadX"] = NumberText::ShortestDouble(frame.roadX);
+    line["inputRoadX"] = NumberText::ShortestDouble(frame.inputRoadX);
     line["drone"] = frame.drone;
     line["weapon"] = frame.weapon;
     line["money"] = frame.money;
-    line["battery"] = Short(frame.battery);
-    line["endSpeedM"] = Short(frame.endSpeedM);
+    line["battery"] = NumberText::ShortestDouble(frame.battery);
+    line["endSpeedM"] = NumberText::ShortestDouble(frame.endSpeedM);
     line["events"] = std::move(events);
     return line.dump();
 }

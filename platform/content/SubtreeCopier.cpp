@@ -69,7 +69,8 @@ Entity* SubtreeCopier::Copy(const Entity& source, Transform* parent) {
             }
             const TypeInfo* type = c->typeInfo();
             if (type == nullptr || !type->createComponent) {
-                reportSkipped_(TypeRegistry::Instance().DescribeType(std::type_index(typeid(*c))));
+                const Component& skipped = *c;
+                reportSkipped_(TypeRegistry::Instance().DescribeType(std::type_index(typeid(skipped))));
                 continue;
             }
             Component& copy = to.AddComponent(type->createComponent());

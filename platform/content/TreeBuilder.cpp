@@ -138,7 +138,9 @@ void TreeBuilder::Resolve(const Deferred& d) {
             return;
         }
         for (const auto& c : entity->components()) {
-            bool match = type->isInstance ? type->isInstance(*c) : std::type_index(typeid(*c)) == type->type;
+            const Component& candidate = *c;
+            bool match = type->isInstance ? type->isInstance(candidate)
+                                          : std::type_index(typeid(candidate)) == type->type;
             if (match) {
                 component = c.get();
                 break;

@@ -1,6 +1,7 @@
 #include "platform/render/Mesh.h"
 
 #include "core/Mathf.h"
+#include "core/NumberText.h"
 #include "platform/content/Content.h"
 
 #include <algorithm>
@@ -130,8 +131,12 @@ std::shared_ptr<const Mesh> MakePlane() {
 }
 
 bool ParseFloat(std::string_view s, float& out) {
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
+    float value = 0.0f;
+    if (!NumberText::ToFloat(s, value) || !std::isfinite(value)) {
+        return false;
+    }
+    out = value;
+    return true;
 }
 
 bool ParseInt(std::string_view s, long& out) {

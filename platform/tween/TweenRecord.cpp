@@ -1,7 +1,7 @@
 #include "platform/tween/TweenRecord.h"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -240,7 +240,7 @@ void TweenRecord::Write(const float v[4]) {
 
 void TweenRecord::HalfAngle::Turn(float to) {
     // Compared bit for bit, so a signed zero gets its own sine.
-    if (std::bit_cast<uint32_t>(to) != std::bit_cast<uint32_t>(degrees)) {
+    if (std::memcmp(&to, &degrees, sizeof to) != 0) {
         const float half = to * (Mathf::Deg2Rad * 0.5f);
         degrees = to;
         sin = std::sin(half);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -91,5 +92,22 @@ TEST(RandomTest, DrawsAreEvenlySpread) {
     }
     EXPECT_NEAR(sum / N, 0.5, 0.005);
 }
+
+#if defined(__GLIBCXX__)
+// The desktop's recorded runs were drawn with this library's uniform_int_distribution; the game's
+// own draw must give the very same numbers (and so the same numbers on every other library).
+TEST(RandomTest, IntDrawsAreTheDesktopLibrarysDraws) {
+    const std::pair<int, int> ranges[] = {
+        {0, 2}, {0, 5}, {1, 4}, {-3, 3}, {0, 1000}, {7, 8}, {-2000000000, 2000000000}, {0, 2147483647}};
+    for (auto [min, max] : ranges) {
+        Random::InitState(5);
+        std::mt19937 engine(5);
+        std::uniform_int_distribution<int> library(min, max - 1);
+        for (int i = 0; i < 2000; ++i) {
+            ASSERT_EQ(Random::Range(min, max), library(engine)) << min << ".." << max << " draw " << i;
+        }
+    }
+}
+#endif
 
 } // namespace
