@@ -5,10 +5,28 @@
 #include "app/headless/GameSession.h"
 #include "core/Color.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 
 namespace {
+
+// The interface font's mean advance, as a share of its size, for wrapping overlay lines.
+constexpr float GLYPH_ADVANCE = 0.62f;
+
+// `text` cut into lines of at most `columns` characters, at a space or a slash where there is one.
+std::vector<std::string> Wrap(const std::string& text, size_t columns) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (text.size() - start > columns) {
+        size_t cut = text.find_last_of(" /", start + columns - 1);
+        cut = cut == std::string::npos || cut <= start ? start + columns : cut + 1;
+        lines.push_back(text.substr(start, cut - start));
+        start = cut;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
 
 std::filesystem::path FolderFor(const PlayOptions& play) {
     return play.replayDir.empty() ? ReplayFolder::Default() : std::filesystem::path(play.replayDir);
@@ -163,23 +181,35 @@ void PlayTools::Overlay(SceneCollector& collector, RenderFrame& frame, Vector2 s
     if (!liveReload_ || liveReload_->faults().empty()) {
         return;
     }
-    // The faults over the top of the screen, on a dark band, as many as fit.
+    // The faults over the top of the screen on a dark band, each wrapped to the width, as many
+    // lines as fit in the top half.
+    const float size = line * 0.7f;
+    const float step = size * 1.3f;
+    const float left = screen.x * 0.03f;
+    const float right = screen.x * 0.97f;
+    const size_t columns = std::max<size_t>(20, static_cast<size_t>((right - left) / (size * GLYPH_ADVANCE)));
     const std::vector<std::string>& faults = liveReload_->faults();
-    const size_t shown = std::min<size_t>(faults.size(), 12);
-    const float height = line * 1.3f * static_cast<float>(shown + 2);
-    collector.AddScreenRect(frame, {0.0f, screen.y - height}, screen, Color(0.1f, 0.0f, 0.0f, 0.85f));
-    float top = screen.y - line * 0.3f;
-    collector.AddScreenText(frame,
-                            std::to_string(faults.size()) + " content fault(s): the last good content plays",
-                            line, {screen.x * 0.03f, top - line * 1.3f}, {screen.x * 0.97f, top},
-                            TextAlignment::MiddleLeft, Color(1.0f, 0.55f, 0.45f, 1.0f));
-    for (size_t i = 0; i < shown; ++i) {
-        top -= line * 1.3f;
-        std::string text =
-            i + 1 == shown && shown < faults.size()
-                ? "... and " + std::to_string(faults.size() - shown + 1) + " more (see the terminal)"
-                : faults[i];
-        collector.AddScreenText(frame, text, line * 0.75f, {screen.x * 0.03f, top - line * 1.3f},
-                                {screen.x * 0.97f, top}, TextAlignment::MiddleLeft, Color::white);
+    std::vector<std::string> lines;
+    for (const std::string& fault : faults) {
+        for (std::string& wrapped : Wrap(fault, columns)) {
+            lines.push_back(std::move(wrapped));
+        }
+    }
+    const size_t room = static_cast<size_t>(screen.y * 0.5f / step);
+    if (lines.size() > room) {
+        lines.resize(room - 1);
+        lines.push_back("... more on the terminal");
+    }
+    const float height = step * static_cast<float>(lines.size()) + line * 2.0f;
+    collector.AddScreenRect(frame, {0.0f, screen.y - height}, screen, Color(0.1f, 0.0f, 0.0f, 0.88f));
+    float top = screen.y - line * 0.4f;
+    collector.AddScreenText(
+        frame, std::to_string(faults.size()) + " content fault(s); the last good content plays", line * 0.8f,
+        {left, top - line}, {right, top}, TextAlignment::MiddleLeft, Color(1.0f, 0.55f, 0.45f, 1.0f));
+    top -= line * 1.4f;
+    for (const std::string& text : lines) {
+        collector.AddScreenText(frame, text, size, {left, top - step}, {right, top},
+                                TextAlignment::MiddleLeft, Color::white);
+        top -= step;
     }
 }

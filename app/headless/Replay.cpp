@@ -179,17 +179,18 @@ double Replay::Seconds(size_t end) const {
 }
 
 bool Replay::Write(const std::filesystem::path& file, std::string& error) const {
-    Json header = Json::object();
+    // In the order the README lists the fields, for a reader with a text editor.
+    nlohmann::ordered_json header = nlohmann::ordered_json::object();
     header["format"] = FORMAT;
     header["version"] = VERSION;
-    header["level"] = level ? Json(*level) : Json();
+    header["level"] = level ? nlohmann::ordered_json(*level) : nlohmann::ordered_json();
     header["playedLevel"] = playedLevel;
     header["levelIndex"] = levelIndex;
     header["platform"] = platform == PlatformChoice::Editor ? "editor" : "phone";
     header["screen"] = {size.width, size.height};
     header["seed"] = seed;
     header["content"] = contentHash;
-    header["store"] = Json::object();
+    header["store"] = nlohmann::ordered_json::object();
     for (const auto& [key, value] : store) {
         header["store"][key] = value;
     }
