@@ -11,11 +11,13 @@ namespace {
 
 constexpr uint32_t EVENTS = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_MODIFY;
 
-// Editors' scratch files are no content.
+// Editors' scratch files are no content, nor is a file without an extension (sed -i and others
+// write one beside the file they change, then move it over).
 bool Ignored(const std::string& name) {
-    const std::string file = fs::path(name).filename().string();
-    return file.empty() || file[0] == '.' || file.back() == '~' || file.ends_with(".swp") ||
-           file.ends_with(".tmp") || file.ends_with(".partial");
+    const fs::path path(name);
+    const std::string file = path.filename().string();
+    return file.empty() || file[0] == '.' || file.back() == '~' || !path.has_extension() ||
+           file.ends_with(".swp") || file.ends_with(".tmp") || file.ends_with(".partial");
 }
 
 } // namespace

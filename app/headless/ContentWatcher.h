@@ -1,6 +1,7 @@
 #pragma once
-// Tells which files under a content folder changed: written, created, moved in, removed. On
-// Linux it listens with inotify (every folder under the root, and folders made later); where
+// Tells which files under a content folder changed: written, created, moved in, removed (files
+// with an extension; editors' scratch and backup files are passed over). On Linux it listens
+// with inotify (every folder under the root, and folders made later); where
 // inotify is missing or refuses (no more watches), it compares every file's size and time every
 // POLL_SECONDS. Changes are handed over once the folder has been quiet for SETTLE_SECONDS, so an
 // editor's save (a temporary file, then a rename) is one change, and always within a second.
