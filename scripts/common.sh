@@ -15,8 +15,9 @@ DRONERUN_PACKAGES=(
     fonts-dejavu-core
 )
 # Only the tests need these: GLM to cross-check the maths, an X server and a pointer driver for
-# the window tests, and dpkg-dev, whose dpkg-shlibdeps finds the package's dependencies.
-DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool dpkg-dev)
+# the window tests, dpkg-dev, whose dpkg-shlibdeps finds the package's dependencies, and clang with
+# its runtime libraries for the fuzz targets (libFuzzer, ASan, UBSan).
+DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool dpkg-dev clang-14 libclang-rt-14-dev)
 
 dronerun_fail() {
     echo "dronerun set-up: $*" >&2

@@ -250,7 +250,7 @@ std::optional<std::string> ParseLevels(std::string_view value, CommandLine& comm
         long long first = 0;
         long long last = 0;
         const long long maxLevel = std::numeric_limits<int>::max();
-        if (ParseInteger(item.substr(0, dash), 0, maxLevel, first) != NumberStatus::Ok ||
+        if (ParseInteger(item.substr(0, dash), 1, maxLevel, first) != NumberStatus::Ok ||
             (dash != std::string_view::npos &&
              (ParseInteger(item.substr(dash + 1), first, maxLevel, last) != NumberStatus::Ok ||
               last - first > static_cast<long long>(MAX_LEVELS)))) {

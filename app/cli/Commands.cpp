@@ -57,7 +57,8 @@ std::shared_ptr<const Replay> LoadReplay(const CommandLine& commandLine, bool& f
 
 // Without a display the play command still shows the game working: the bot plays headless.
 int PlayHeadless(const CommandLine& commandLine, const std::string& reason) {
-    std::cerr << "dronerun: " << reason << "; the auto bot plays a level headless instead\n";
+    std::cerr << "dronerun: " << reason << "; the auto bot plays a level headless instead"
+              << (commandLine.watch ? " (--watch needs the window)" : "") << '\n';
     SimRunner runner(commandLine.Sim());
     runner.SetProgress(&std::cerr);
     return runner.Run(std::cout, std::cerr);

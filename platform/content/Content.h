@@ -85,6 +85,9 @@ public:
     // built once into a scratch world so field values, references and validation are checked
     // too; files directly in the root (project settings) for syntax only.
     bool CheckAll(std::vector<std::string>& errors);
+    // One file of CheckAll, by its path under the root ("templates/door.json"), built into
+    // `scratch` where it is a scene or template; its faults are added to `faults`.
+    void CheckFile(World& scratch, const std::string& relative, std::vector<std::string>& faults);
     // A loader's `error` for the file at `relative`, named from the content root: loaders name
     // files by their full path, faults by the path under the root.
     std::string FaultFromRoot(std::string error, const std::string& relative) const;
