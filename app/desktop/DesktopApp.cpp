@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopApp.h"
 
+#include "app/desktop/PlayTools.h"
 #include "app/desktop/ScreenshotPath.h"
 #include "app/frame/FrameTimeGraph.h"
 #include "app/frame/SceneCollector.h"
@@ -38,7 +39,9 @@ DesktopApp::Options OptionsFrom(const PlayOptions& play) {
 } // namespace
 
 DesktopApp::DesktopApp(const PlayOptions& play)
-    : options_(OptionsFrom(play)), session_(std::make_unique<GameSession>(play, &rumble_)) {}
+    : options_(OptionsFrom(play)), tools_(std::make_unique<PlayTools>(play)) {
+    session_ = tools_->MakeSession(&rumble_);
+}
 
 DesktopApp::DesktopApp(std::unique_ptr<GameSession> session, Options options)
     : options_(std::move(options)), session_(std::move(session)) {
@@ -46,15 +49,33 @@ DesktopApp::DesktopApp(std::unique_ptr<GameSession> session, Options options)
 }
 
 DesktopApp::~DesktopApp() {
-    // The game lets go of the sound card and the motor before either goes.
-    if (AudioSystem* audio = session_->world().GetSystem<AudioSystem>()) {
-        audio->SetDevice(nullptr);
+    if (tools_) {
+        tools_->Finish(std::cout);
     }
-    session_->world().haptics().SetDevice(nullptr);
+    // The game lets go of the sound card and the motor before either goes.
+    DetachDevices();
     // GL objects go while the window's context is still there.
     screenshotTarget_.reset();
     renderer_.reset();
     window_.Close();
+}
+
+void DesktopApp::SetTools(std::unique_ptr<PlayTools> tools) {
+    tools_ = std::move(tools);
+}
+
+void DesktopApp::DetachDevices() {
+    if (AudioSystem* audio = session_->world().GetSystem<AudioSystem>()) {
+        audio->SetDevice(nullptr);
+    }
+    session_->world().haptics().SetDevice(nullptr);
+}
+
+void DesktopApp::AttachDevices() {
+    session_->world().haptics().SetDevice(&rumble_);
+    if (audio_.isOpen()) {
+        session_->world().System<AudioSystem>().SetDevice(&audio_.mixer());
+    }
 }
 
 bool DesktopApp::DisplayAvailable() {
@@ -119,6 +140,9 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
         }
     }
     controller_.Open();
+    if (tools_ && !tools_->BeforeStart(*session_, err)) {
+        return OpenResult::Failed;
+    }
     if (options_.startScene && !session_->Start(err)) {
         return OpenResult::Failed;
     }
@@ -134,6 +158,9 @@ int DesktopApp::Run() {
     if (options_.frameStats) {
         std::cout << "dronerun: frame times: ";
         frameStats_.Print(std::cout);
+    }
+    if (tools_) {
+        tools_->Finish(std::cout);
     }
     return 0;
 }
@@ -159,7 +186,17 @@ void DesktopApp::SetPaused(bool paused) {
 void DesktopApp::Restart() {
     finger_.Release(pointerEvents_);
     pointerEvents_.clear();
-    session_->Restart();
+    // A replay starts over in a fresh World, which takes the devices from the old one.
+    const bool fresh = tools_ && tools_->replaying();
+    if (fresh) {
+        DetachDevices();
+    }
+    if (!tools_ || !tools_->Restart(session_, &rumble_)) {
+        session_->Restart();
+    }
+    if (fresh) {
+        AttachDevices();
+    }
     SetPaused(false);
 }
 
@@ -188,6 +225,11 @@ void DesktopApp::HandleKey(const SDL_KeyboardEvent& key) {
         break;
     case SDLK_F3:
         frameGraphShown_ = !frameGraphShown_;
+        break;
+    case SDLK_F9:
+        if (tools_) {
+            tools_->SaveReplay(std::cout);
+        }
         break;
     default:
         break;
@@ -280,13 +322,21 @@ bool DesktopApp::RunFrame() {
         float dt = fixedFrameTime_.value_or(realDelta);
         controller_.Update(dt, world.screenSize(), finger_, pointerEvents_);
     }
+    float step = fixedFrameTime_.value_or(std::max(realDelta, 1e-4f));
+    const bool stepping = tools_ ? tools_->BeforeFrame(*session_, pointerEvents_, step, paused_) : !paused_;
     // Events queued before a pause (the lifted finger) still reach the game, at its next frame.
     for (const PointerEvent& e : pointerEvents_) {
         world.Pointer().Push(e);
+        if (tools_) {
+            tools_->Handed(e);
+        }
     }
     pointerEvents_.clear();
-    if (!paused_) {
-        session_->Step(fixedFrameTime_.value_or(std::max(realDelta, 1e-4f)));
+    if (stepping) {
+        session_->Step(step);
+        if (tools_) {
+            tools_->AfterFrame(*session_, step);
+        }
     }
 
     // The logical screen may have changed (a restart into another size is the game's call).
@@ -296,6 +346,9 @@ bool DesktopApp::RunFrame() {
     Collect(paused_);
     if (frameGraphShown_) {
         FrameTimeGraph::Add(*collector_, frame_, frameStats_);
+    }
+    if (tools_) {
+        tools_->Overlay(*collector_, frame_, world.screenSize());
     }
     renderer_->DrawToWindow(frame_, window_.drawableSize());
     window_.Swap();

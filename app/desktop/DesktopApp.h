@@ -9,9 +9,10 @@
 // Keys: F11 and Alt+Enter toggle fullscreen; Escape or losing focus pauses (time stops, no
 // input reaches the game, a finger that was down is lifted) and a second Escape or a click
 // resumes; R restarts the level; F12 writes a screenshot rendered off-screen at the logical
-// size (see ScreenshotPath); F3 shows or hides the graph of recent frame times (FrameTimeGraph).
-// With the frame-stats option the frame times are summed up on stdout when the window closes.
-// Sound goes to the sound card when there is one; the game's haptic
+// size (see ScreenshotPath); F3 shows or hides the graph of recent frame times (FrameTimeGraph);
+// F9 writes the run's replay (see PlayTools, which also records the run, shows a replay and
+// reloads changed content). With the frame-stats option the frame times are summed up on stdout
+// when the window closes. Sound goes to the sound card when there is one; the game's haptic
 // pulses become controller rumbles.
 //
 // The session is built from the play options (or handed in by tests) and starts in its first
@@ -39,6 +40,7 @@
 
 class GameSession;
 class GlRenderer;
+class PlayTools;
 class OffscreenTarget;
 class SceneCollector;
 
@@ -102,6 +104,9 @@ public:
     // sleep left out).
     const FrameStats& frameStats() const { return frameStats_; }
     bool frameGraphShown() const { return frameGraphShown_; }
+    // The designer's tools in the loop (replays, trace, live reload); null when none.
+    PlayTools* tools() { return tools_.get(); }
+    void SetTools(std::unique_ptr<PlayTools> tools);
 
     static constexpr float PAUSE_SHADE = 0.55f;
 
@@ -110,6 +115,9 @@ private:
     void HandleKey(const SDL_KeyboardEvent& key);
     void UpdateLetterbox();
     void Collect(bool withOverlay);
+    // The World lets go of the sound card and the motor (before it goes), or takes them.
+    void DetachDevices();
+    void AttachDevices();
 
     Options options_;
     ControllerInput controller_;
@@ -125,6 +133,7 @@ private:
     Letterbox letterbox_;
     PointerTranslator finger_;
     std::vector<PointerEvent> pointerEvents_;
+    std::unique_ptr<PlayTools> tools_;
 
     bool open_ = false;
     bool quit_ = false;
