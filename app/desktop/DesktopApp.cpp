@@ -10,6 +10,7 @@
 #include "app/render/GlRenderer.h"
 #include "app/render/OffscreenTarget.h"
 #include "platform/Haptics.h"
+#include "platform/KeyValueStore.h"
 #include "platform/audio/AudioSystem.h"
 
 #include <cstdlib>
@@ -147,6 +148,14 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
         return OpenResult::Failed;
     }
     UpdateLetterbox();
+    // The store has said why on stderr; the window says it too, where the player looks.
+    const KeyValueStore& store = session_->world().store();
+    if (store.inUse()) {
+        saveNotice_ = "Save open in another game: progress is not kept";
+    } else if (!store.persistent() && store.path() != ":memory:") {
+        saveNotice_ = "Save cannot be written: progress is not kept";
+    }
+    noticeSeconds_ = saveNotice_.empty() ? 0.0f : NOTICE_SECONDS;
     open_ = true;
     lastFrame_ = std::chrono::steady_clock::now();
     return OpenResult::Opened;
@@ -349,6 +358,14 @@ bool DesktopApp::RunFrame() {
     }
     if (tools_) {
         tools_->Overlay(*collector_, frame_, world.screenSize());
+    }
+    if (noticeSeconds_ > 0.0f) {
+        // A band across the top of the screen; screenshots leave it out.
+        Vector2 size = world.screenSize();
+        collector_->AddScreenRect(frame_, {0.0f, size.y * 0.93f}, size, Color(0.0f, 0.0f, 0.0f, PAUSE_SHADE));
+        collector_->AddScreenText(frame_, saveNotice_, size.y * 0.018f, {size.x * 0.03f, size.y * 0.93f},
+                                  {size.x * 0.97f, size.y}, TextAlignment::MiddleCenter, Color::white);
+        noticeSeconds_ -= fixedFrameTime_.value_or(realDelta);
     }
     renderer_->DrawToWindow(frame_, window_.drawableSize());
     window_.Swap();

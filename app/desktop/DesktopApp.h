@@ -109,6 +109,13 @@ public:
     void SetTools(std::unique_ptr<PlayTools> tools);
 
     static constexpr float PAUSE_SHADE = 0.55f;
+    // How long the window shows that progress is not being kept, in seconds of play.
+    static constexpr float NOTICE_SECONDS = 8.0f;
+
+    // The line shown across the top of the window for the first NOTICE_SECONDS when progress is
+    // not kept (another running game holds the save, or it cannot be written); "" otherwise.
+    const std::string& saveNotice() const { return saveNotice_; }
+    bool showingSaveNotice() const { return noticeSeconds_ > 0.0f; }
 
 private:
     void HandleEvent(const SDL_Event& event);
@@ -138,6 +145,8 @@ private:
     bool open_ = false;
     bool quit_ = false;
     bool paused_ = false;
+    std::string saveNotice_;
+    float noticeSeconds_ = 0.0f;
     std::optional<float> fixedFrameTime_;
     std::chrono::steady_clock::time_point lastFrame_;
     FrameStats frameStats_;
