@@ -12,13 +12,18 @@
 //
 // simSeconds is the player's clock (unscaled time) played; wallSeconds the real time the run
 // took, so simSeconds / wallSeconds is the speed-up.
+//
+// With a replay the run is the recorded one, frame for frame: the same summary and trace as the
+// run gave when it was played.
 
 #include "app/headless/Bot.h"
+#include "app/headless/Replay.h"
 #include "app/headless/SessionOptions.h"
 #include "core/Vector2.h"
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +41,10 @@ struct SimOptions : SessionOptions {
     bool noStart = false;
     // A weaker auto bot (see BotHandicap): its skill from 0 to 1 and the seed of its noise.
     std::optional<BotHandicap> handicap;
+    // A recorded run to play instead: its start, time steps and pointer events decide the run
+    // (level, seed, rules, screen, saves), and it plays every frame it holds, ignoring the bot,
+    // the start press and the time limit.
+    std::shared_ptr<const Replay> replay;
 };
 
 struct SimSummary {

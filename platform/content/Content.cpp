@@ -13,3 +13,13 @@ Content::Content(fs::path root) : root_(std::move(root)), cache_(std::make_uniqu
 }
 
 Content::~Content() = default;
+
+void Content::Forget(std::string_view resourcePath) {
+    if (resourcePath == "scenes/index") {
+        cache_->sceneListRead = false;
+        cache_->scenes.clear();
+    }
+    cache_->templates.clear();
+    const std::string prefix = std::string(resourcePath) + '\n';
+    std::erase_if(cache_->assets, [&](const auto& entry) { return entry.first.starts_with(prefix); });
+}

@@ -67,6 +67,12 @@ public:
     // registered are left out (said once per type on the log).
     Entity* BuildCopy(World& world, const Entity& source, Transform* parent);
 
+    // Drops what was loaded from the file behind `resourcePath` (no extension, as loads name it),
+    // so the next load reads the file again: its template or assets, and every parsed template,
+    // since a template holds the templates it nests and the assets its fields name. Assets of
+    // other files stay loaded. "scenes/index" drops the scene list.
+    void Forget(std::string_view resourcePath);
+
     // Layer names in entity files ("layer": "Player") are resolved through this function, which
     // the physics installs from its layer list. Without one only "Default" (0) resolves; numbers
     // always do.

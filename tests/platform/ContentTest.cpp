@@ -695,3 +695,29 @@ TEST_F(ContentTest, CheckAllNamesEveryBrokenFileAndNothingElse) {
 }
 
 } // namespace
+
+TEST_F(ContentTest, ForgetDropsTheFilesLoadsAndEveryTemplateButKeepsOtherAssets) {
+    textLoads = 0;
+    auto greeting = content().Load<TestText>("text/greeting");
+    auto drone = content().Load<TestDroneData>("data/drone-1");
+    auto level = Load("levels/level-0");
+    ASSERT_TRUE(greeting && drone && level);
+
+    // Another file changed: its neighbours' assets stay, the templates are parsed again (one may
+    // nest it or name its assets).
+    content().Forget("data/drone-2");
+    EXPECT_EQ(content().Load<TestText>("text/greeting"), greeting);
+    EXPECT_EQ(content().Load<TestDroneData>("data/drone-1"), drone);
+    EXPECT_EQ(textLoads, 1);
+    auto reparsed = Load("levels/level-0");
+    EXPECT_NE(reparsed, level);
+
+    // The file itself changed: its asset is read again, whatever its kind.
+    content().Forget("text/greeting");
+    auto again = content().Load<TestText>("text/greeting");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, greeting);
+    EXPECT_EQ(textLoads, 2);
+    content().Forget("data/drone-1");
+    EXPECT_NE(content().Load<TestDroneData>("data/drone-1"), drone);
+}
