@@ -262,9 +262,13 @@ void SceneTree::FlushDestroyed() {
     }
     // OnDestroy may destroy more; keep going until nothing new is marked.
     while (!destroyedEntities_.empty() || !destroyedComponents_.empty()) {
-        std::vector<Component*> components;
+        // The lists trade places with kept, empty ones, so marking more (now or in a later frame)
+        // reuses their room rather than allocating.
+        std::vector<Component*> components = std::move(spareComponents_);
+        components.clear();
         components.swap(destroyedComponents_);
-        std::vector<Entity*> entities;
+        std::vector<Entity*> entities = std::move(spareEntities_);
+        entities.clear();
         entities.swap(destroyedEntities_);
 
         for (Component* c : components) {
@@ -294,13 +298,19 @@ void SceneTree::FlushDestroyed() {
                        list.end());
         }
         for (Entity* e : entities) {
-            std::vector<Entity*> order;
-            e->WalkSubtree([&](Entity& ce) { order.push_back(&ce); });
+            // Deepest first, from a kept list (walked by index from where this tree's part starts).
+            const size_t base = deleteOrder_.size();
+            e->WalkSubtree([&](Entity& ce) { deleteOrder_.push_back(&ce); });
             DetachFromParent(e->transform_);
-            for (auto it = order.rbegin(); it != order.rend(); ++it) {
-                DeleteEntity(**it);
+            for (size_t k = deleteOrder_.size(); k > base; --k) {
+                DeleteEntity(*deleteOrder_[k - 1]);
             }
+            deleteOrder_.resize(base);
         }
+        components.clear();
+        spareComponents_ = std::move(components);
+        entities.clear();
+        spareEntities_ = std::move(entities);
     }
     hooks_.MarkChanged();
 }

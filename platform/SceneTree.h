@@ -78,4 +78,8 @@ private:
     std::vector<PendingDestroy> delayedDestroys_;
     std::vector<Entity*> destroyedEntities_;
     std::vector<Component*> destroyedComponents_;
+    // Room kept for FlushDestroyed.
+    std::vector<Entity*> spareEntities_;
+    std::vector<Component*> spareComponents_;
+    std::vector<Entity*> deleteOrder_;
 };
