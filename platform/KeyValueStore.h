@@ -33,6 +33,9 @@ public:
     const std::string& path() const { return path_; }
     // False when the values live in memory only: ":memory:", or a file that could not be used.
     bool persistent() const { return database_ != nullptr; }
+    // Saves written to the file so far: a front end that keeps the file somewhere else too (the
+    // browser's storage) copies it whenever this moves.
+    int writes() const { return writes_; }
 
     // $XDG_DATA_HOME/dronerun/save.db when XDG_DATA_HOME is an absolute path, else
     // $HOME/.local/share/dronerun/save.db.
@@ -50,4 +53,5 @@ private:
     std::set<std::string, std::less<>> changed_;
     // The last Save failure reported, so a failure that repeats at every Save is told once.
     std::string lastSaveFailure_;
+    int writes_ = 0;
 };

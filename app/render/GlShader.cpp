@@ -5,7 +5,11 @@
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+constexpr std::string_view PRELUDE = "#version 300 es\n";
+#else
 constexpr std::string_view PRELUDE = "#version 330 core\n";
+#endif
 
 std::string Log(GLuint object, bool program) {
     GLint length = 0;
