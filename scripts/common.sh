@@ -17,6 +17,13 @@ DRONERUN_PACKAGES=(
 # Only the tests need these: GLM to cross-check the maths, an X server and a pointer driver for
 # the window tests.
 DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool)
+# The web build: emscripten, the tools that unpack Debian's SDL2 and SQLite sources (dpkg-dev)
+# and make SQLite's single file (tcl), stb and json headers, the font and what cuts it down.
+DRONERUN_WEB_PACKAGES=(
+    emscripten nodejs dpkg-dev make tcl libstb-dev nlohmann-json3-dev fonts-dejavu-core python3-fonttools
+)
+# The web checks: headless Chromium, and the socket node drives it through.
+DRONERUN_WEB_TEST_PACKAGES=(chromium node-ws)
 
 dronerun_fail() {
     echo "dronerun set-up: $*" >&2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build and tests need, builds everything and runs every test suite; once the
-# game content exists, also checks it and has the bot win every level headless.
+# Installs what the build and tests need, builds everything and runs every test suite, builds the
+# web version and runs its checks; once the game content exists, also checks it and has the bot
+# win every level headless.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -9,6 +10,13 @@ dronerun_install_packages "${DRONERUN_PACKAGES[@]}" "${DRONERUN_TEST_PACKAGES[@]
 dronerun_build
 cd "$DRONERUN_ROOT"
 ctest --preset default -j"$(nproc)"
+
+# The browser build and its checks (the wasm sim against the recorded runs, the page in
+# headless Chromium). DRONERUN_SKIP_WEB=1 leaves them out of a quick local run; CI runs them.
+if [[ -z "${DRONERUN_SKIP_WEB:-}" ]]; then
+    echo "Building and checking the web version"
+    "$DRONERUN_ROOT/scripts/web.sh" --test || dronerun_fail "the web checks failed"
+fi
 
 levelsDir="content/levels"
 if [[ ! -f "$levelsDir/level-0.json" ]]; then

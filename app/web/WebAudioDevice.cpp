@@ -12,7 +12,7 @@ EM_JS(int, dronerun_audio_buffer, (const int16_t* samples, int frames, int chann
 });
 EM_JS(void, dronerun_audio_play, (int voice, int buffer, float volume, float pitch, int loop), {
     if (Module.dronerunAudio) {
-        Module.dronerunAudio.play(voice, buffer, volume, pitch, loop != = 0);
+        Module.dronerunAudio.play(voice, buffer, volume, pitch, loop != 0);
     }
 });
 EM_JS(void, dronerun_audio_set, (int voice, int what, float value), {
@@ -27,7 +27,7 @@ EM_JS(void, dronerun_audio_stop, (int voice), {
 });
 EM_JS(void, dronerun_audio_pause, (int paused), {
     if (Module.dronerunAudio) {
-        Module.dronerunAudio.pause(paused != = 0);
+        Module.dronerunAudio.pause(paused != 0);
     }
 });
 

@@ -3,7 +3,7 @@
 #include <emscripten.h>
 
 EM_JS(void, dronerun_vibrate, (int milliseconds), {
-    if (typeof navigator != = 'undefined' && typeof navigator.vibrate == = 'function') {
+    if (typeof navigator != 'undefined' && typeof navigator.vibrate == 'function') {
         try {
             navigator.vibrate(milliseconds);
         } catch (e) {

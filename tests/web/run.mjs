@@ -134,7 +134,7 @@ async function browserChecks(browser, server, url) {
             return `written to ${webPng}; no native build at ${native} to compare with`;
         }
         const nativePng = join(pictures, 'start-screen-native.png');
-        execFileSync(native, ['shot', '--level', '1', '--at', '0.5', '--size', '540x960', '--out', nativePng], { stdio: 'ignore' });
+        execFileSync(native, ['shot', '--level', '1', '--at', '0', '--size', '540x960', '--out', nativePng], { stdio: 'ignore' });
         const difference = await meanDifference(page, webPng, nativePng);
         assert(difference < 12, `the pictures differ by ${difference.toFixed(1)} of 255 on average`);
         return `mean difference ${difference.toFixed(1)} of 255 (${webPng})`;
@@ -207,7 +207,8 @@ async function browserChecks(browser, server, url) {
     await check('the first game frame comes within its budget', async () => {
         await opened(bot, url);
         const timing = JSON.parse(await bot.evaluate('JSON.stringify(window.dronerunTiming)'));
-        budgets.push(`first game frame: ${Math.round(timing.firstFrame)} ms after the page opened (budget ${BUDGET.firstFrameMs} ms)`);
+        budgets.push(`first game frame: ${Math.round(timing.firstFrame)} ms after the page opened (budget ${BUDGET.firstFrameMs} ms; ` +
+            `files in and compiled at ${Math.round(timing.downloaded)} ms, game started at ${Math.round(timing.started)} ms)`);
         assert(timing.firstFrame <= BUDGET.firstFrameMs, `${Math.round(timing.firstFrame)} ms`);
         return `${Math.round(timing.firstFrame)} ms`;
     });

@@ -58,9 +58,9 @@
         }
     }
 
-    // Downloads every file, reporting the bytes so far against the build's own sizes (the server
+    // Downloads every file (a promise each), reporting the bytes so far against the build's own sizes (the server
     // may send them compressed, so the response's length is no guide).
-    async function download(files, sizes) {
+    function download(files, sizes) {
         const total = files.reduce((sum, name) => sum + (sizes[name] || 0), 0) || 1;
         let received = 0;
         const show = () => {
@@ -68,7 +68,7 @@
             fill.style.width = percent + '%';
             status.textContent = 'Loading ' + percent + '%';
         };
-        return Promise.all(files.map(async (name) => {
+        return files.map(async (name) => {
             const response = await fetch(name);
             if (!response.ok) {
                 throw new Error(name + ' could not be downloaded (' + response.status + ')');
@@ -96,7 +96,7 @@
                 at += chunk.length;
             }
             return bytes.buffer;
-        }));
+        });
     }
 
     // Writes the save folder back to IndexedDB; saves that come while one is being written are
@@ -193,7 +193,11 @@
 
     async function start() {
         const info = await (await fetch('build.json', { cache: 'no-store' }).catch(() => fetch('build.json'))).json();
-        const [wasm, data] = await download(['dronerun-web.wasm', 'dronerun-web.data'], info.sizes);
+        const [wasmBytes, dataBytes] = download(['dronerun-web.wasm', 'dronerun-web.data'], info.sizes);
+        // The program compiles while the data is still coming.
+        const compiled = wasmBytes.then((bytes) => WebAssembly.compile(bytes));
+        const [wasm, data] = await Promise.all([compiled, dataBytes]);
+        timing.downloaded = performance.now();
         const args = [];
         if (params.get('bot')) {
             args.push('--bot', params.get('bot'));
@@ -205,7 +209,7 @@
             print: (text) => console.log(text),
             printErr: (text) => console.warn(text),
             instantiateWasm(imports, receive) {
-                WebAssembly.instantiate(wasm, imports).then((result) => receive(result.instance),
+                WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance),
                     (error) => stop('The game could not start: ' + error));
                 return {};
             },
@@ -215,6 +219,7 @@
             dronerunSaved: () => writeSaves(Module),
             dronerunFailed: (message) => stop('The game could not start: ' + message),
             dronerunStarted: () => {
+                timing.started = performance.now();
                 requestAnimationFrame(() => {
                     timing.firstFrame = performance.now();
                     cover.classList.add('gone');
