@@ -18,9 +18,10 @@ DRONERUN_PACKAGES=(
 # the window tests.
 DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool)
 # The web build: emscripten, the tools that unpack Debian's SDL2 and SQLite sources (dpkg-dev)
-# and make SQLite's single file (tcl), stb and json headers, the font and what cuts it down.
+# and make SQLite's single file (tcl), stb and json headers, the font and what cuts it down, the
+# encoder that compresses the sounds.
 DRONERUN_WEB_PACKAGES=(
-    emscripten nodejs dpkg-dev make tcl libstb-dev nlohmann-json3-dev fonts-dejavu-core python3-fonttools
+    emscripten nodejs dpkg-dev make tcl libstb-dev nlohmann-json3-dev fonts-dejavu-core python3-fonttools vorbis-tools
 )
 # The web checks: headless Chromium, and the socket node drives it through.
 DRONERUN_WEB_TEST_PACKAGES=(chromium node-ws)

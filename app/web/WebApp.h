@@ -57,6 +57,8 @@ public:
     void Finger(FingerAction action, float x, float y);
     void SetPaused(bool paused);
 
+    WebAudioDevice& audio() { return audio_; }
+
     // The game's state for the page's script and the browser checks, as one JSON object.
     std::string StateJson();
 

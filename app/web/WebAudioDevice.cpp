@@ -10,6 +10,13 @@ EM_JS(int, dronerun_audio_buffer, (const int16_t* samples, int frames, int chann
     return Module.dronerunAudio ? Module.dronerunAudio.buffer(HEAP16, samples >> 1, frames, channels, rate)
                                 : 0;
 });
+EM_JS(int, dronerun_audio_encoded, (const uint8_t* bytes, int size),
+      { return Module.dronerunAudio ? Module.dronerunAudio.encoded(HEAPU8.slice(bytes, bytes + size)) : 0; });
+EM_JS(void, dronerun_audio_fill, (int buffer, const int16_t* samples, int frames, int channels, int rate), {
+    if (Module.dronerunAudio) {
+        Module.dronerunAudio.fill(buffer, HEAP16, samples >> 1, frames, channels, rate);
+    }
+});
 EM_JS(void, dronerun_audio_play, (int voice, int buffer, float volume, float pitch, int loop), {
     if (Module.dronerunAudio) {
         Module.dronerunAudio.play(voice, buffer, volume, pitch, loop != 0);
@@ -45,9 +52,14 @@ int WebAudioDevice::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     if (auto found = buffers_.find(clip.get()); found != buffers_.end()) {
         return found->second;
     }
-    const std::vector<int16_t>& samples = clip->samples();
-    const int buffer =
-        dronerun_audio_buffer(samples.data(), clip->frames(), clip->channels(), clip->sampleRate());
+    int buffer = 0;
+    if (const std::vector<uint8_t>& ogg = clip->oggBytes(); !ogg.empty()) {
+        // The browser decodes compressed sounds off the main thread.
+        buffer = dronerun_audio_encoded(ogg.data(), static_cast<int>(ogg.size()));
+    } else {
+        const std::vector<int16_t>& samples = clip->samples();
+        buffer = dronerun_audio_buffer(samples.data(), clip->frames(), clip->channels(), clip->sampleRate());
+    }
     // No context yet (no tap so far): try again at the next play.
     if (buffer != 0) {
         buffers_[clip.get()] = buffer;
@@ -90,6 +102,17 @@ void WebAudioDevice::SetLoop(uint32_t voice, bool loop) {
 void WebAudioDevice::Stop(uint32_t voice) {
     if (voice != 0) {
         dronerun_audio_stop(static_cast<int>(voice));
+    }
+}
+
+void WebAudioDevice::DecodeHere(int buffer) {
+    for (const auto& [address, id] : buffers_) {
+        if (id == buffer) {
+            const AudioClip& clip = *clips_.at(address);
+            const std::vector<int16_t>& samples = clip.samples();
+            dronerun_audio_fill(buffer, samples.data(), clip.frames(), clip.channels(), clip.sampleRate());
+            return;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The game's sound in a browser, through Web Audio: every clip becomes an audio buffer the
-// first time it plays (kept for the page's life), every voice a buffer source with a gain,
+// first time it plays (kept for the page's life; compressed clips are decoded by the browser,
+// and a voice of one waits for its decoding), every voice a buffer source with a gain,
 // started, changed and stopped as the game's audio sources ask. The browser mixes, off the main
 // thread. Browsers start audio only after a user gesture: the page creates and resumes the
 // audio context on the first tap, and until then nothing plays (voices started before it are
@@ -26,6 +27,9 @@ public:
 
     // While paused the context is suspended: voices hold their place.
     void SetPaused(bool paused);
+    // The browser could not decode a compressed clip (an Ogg Vorbis file, on some Safaris): it
+    // is decoded here instead and its samples handed over.
+    void DecodeHere(int buffer);
 
 private:
     // The page's buffer id for a clip, uploading it on first use; 0 when there is no context.

@@ -45,6 +45,12 @@ EMSCRIPTEN_KEEPALIVE void dronerun_set_paused(int paused) {
     }
 }
 
+EMSCRIPTEN_KEEPALIVE void dronerun_audio_decode_here(int buffer) {
+    if (app) {
+        app->audio().DecodeHere(buffer);
+    }
+}
+
 // Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* dronerun_state() {
     static std::string text;

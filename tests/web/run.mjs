@@ -82,6 +82,18 @@ async function main() {
         report('the wasm sim is built', false, `${simProgram} is missing`);
     }
 
+    // The page's content (sounds as Ogg Vorbis, the cut-down font) is still sound content.
+    const staged = join(dirname(simProgram), 'web/content');
+    if (existsSync(simProgram) && existsSync(staged)) {
+        await check('validate finds the page\'s content sound (Ogg sounds, cut-down font)', async () => {
+            try {
+                execFileSync('node', ['--no-experimental-fetch', simProgram, 'validate', '--content', staged], { stdio: 'pipe' });
+            } catch (error) {
+                throw new Error(String(error.stderr || error.stdout).trim().split('\n').slice(-3).join(' '));
+            }
+        });
+    }
+
     const chromium = CHROMIUM_CANDIDATES.find((path) => existsSync(path));
     if (!chromium || !existsSync(join(site, 'index.html'))) {
         report('the page and a browser are there', false, !chromium ? 'no Chromium (Debian: chromium)' : `no page in ${site}`);
@@ -147,6 +159,12 @@ async function browserChecks(browser, server, url) {
         await page.waitFor(`window.dronerunState().state === 'running'`, 10, 'the runner to be running');
     });
 
+    await check('sound runs through Web Audio after the first tap', async () => {
+        const audio = await page.waitFor(`(() => { const a = window.dronerunAudio; const decoded = a.buffers.filter(Boolean).length;
+            return a.context && a.context.state === 'running' && decoded > 0 ? { decoded, voices: a.voices.size } : null; })()`, 10, 'a running audio context with decoded sounds');
+        return `${audio.decoded} sounds decoded, ${audio.voices} playing`;
+    });
+
     await check('a drag moves the craft', async () => {
         const before = await page.state();
         await page.mouse('mousePressed', 270, 700);
@@ -184,7 +202,10 @@ async function browserChecks(browser, server, url) {
     });
     await page.close();
 
-    const bot = await browser.newPage();
+    // The vibration calls are counted where the page makes them.
+    const bot = await browser.newPage({
+        setup: `navigator.vibrate = (ms) => { (window.vibrations = window.vibrations || []).push(ms); return true; };`,
+    });
     let played = null;
     await check('the auto bot plays level 1 through to its end screen', async () => {
         await opened(bot, url + '?bot=auto');
@@ -192,6 +213,14 @@ async function browserChecks(browser, server, url) {
         played = outcome;
         assert(outcome.outcome === 'success', `the level ended in ${outcome.outcome}`);
         return `won, money ${outcome.money}, saved level ${outcome.savedLevel}`;
+    });
+
+    await check('the game\'s haptic pulses reach navigator.vibrate', async () => {
+        assert(played, 'no level was played');
+        const vibrations = await bot.evaluate('window.vibrations || []');
+        assert(played.pulses > 0 && vibrations.length === played.pulses && vibrations.every((ms) => ms === 50 || ms === 75),
+            `${played.pulses} pulses, vibrate calls ${JSON.stringify(vibrations)}`);
+        return `${vibrations.length} pulses (${[...new Set(vibrations)].join(', ')} ms)`;
     });
 
     await check('progress survives a reload: the level number and the money carry on', async () => {
@@ -208,7 +237,8 @@ async function browserChecks(browser, server, url) {
         await opened(bot, url);
         const timing = JSON.parse(await bot.evaluate('JSON.stringify(window.dronerunTiming)'));
         budgets.push(`first game frame: ${Math.round(timing.firstFrame)} ms after the page opened (budget ${BUDGET.firstFrameMs} ms; ` +
-            `files in and compiled at ${Math.round(timing.downloaded)} ms, game started at ${Math.round(timing.started)} ms)`);
+            `build.json at ${Math.round(timing.described)} ms, files in at ${Math.round(timing['dronerun-web.wasm'])} and ` +
+            `${Math.round(timing['dronerun-web.data'])} ms, compiled at ${Math.round(timing.downloaded)} ms, game started at ${Math.round(timing.started)} ms)`);
         assert(timing.firstFrame <= BUDGET.firstFrameMs, `${Math.round(timing.firstFrame)} ms`);
         return `${Math.round(timing.firstFrame)} ms`;
     });

@@ -8,6 +8,9 @@
         context: null,
         buffers: [],
         voices: new Map(),
+        // Buffers still being decoded, with the voices waiting for them; those voices by id.
+        waiting: new Map(),
+        pending: new Map(),
         paused: false,
         tapped: false,
         open() {
@@ -48,12 +51,56 @@
             this.buffers.push(buffer);
             return this.buffers.length;
         },
+        // A compressed file; the browser decodes it in the background, and voices started
+        // meanwhile begin once it is ready. Where it cannot, the game decodes it (fill).
+        encoded(bytes) {
+            const context = this.open();
+            if (!context) {
+                return 0;
+            }
+            this.buffers.push(null);
+            const id = this.buffers.length;
+            this.waiting.set(id, []);
+            context.decodeAudioData(bytes.buffer).then((buffer) => this.ready(id, buffer),
+                () => window.Module && window.Module._dronerun_audio_decode_here(id));
+            return id;
+        },
+        fill(id, heap, offset, frames, channels, rate) {
+            const buffer = this.context.createBuffer(channels, frames, rate);
+            for (let c = 0; c < channels; c++) {
+                const out = buffer.getChannelData(c);
+                for (let i = 0, at = offset + c; i < frames; i++, at += channels) {
+                    out[i] = heap[at] / 32768;
+                }
+            }
+            this.ready(id, buffer);
+        },
+        ready(id, buffer) {
+            this.buffers[id - 1] = buffer;
+            const starts = this.waiting.get(id) || [];
+            this.waiting.delete(id);
+            for (const start of starts) {
+                if (!start.stopped) {
+                    this.play(start.voice, id, start.volume, start.pitch, start.loop);
+                }
+            }
+        },
         play(voice, id, volume, pitch, loop) {
             const context = this.context;
             const buffer = this.buffers[id - 1];
-            if (!context || !buffer) {
+            if (!context) {
                 return;
             }
+            if (!buffer) {
+                const starts = this.waiting.get(id);
+                if (starts) {
+                    const start = { voice, volume, pitch, loop, stopped: false };
+                    starts.push(start);
+                    this.pending.set(voice, start);
+                }
+                return;
+            }
+            this.pending.delete(voice);
             const source = context.createBufferSource();
             source.buffer = buffer;
             source.loop = loop;
@@ -66,6 +113,17 @@
             source.start();
         },
         set(voice, what, value) {
+            const start = this.pending.get(voice);
+            if (start) {
+                if (what === 0) {
+                    start.volume = value;
+                } else if (what === 1) {
+                    start.pitch = value;
+                } else {
+                    start.loop = value !== 0;
+                }
+                return;
+            }
             const v = this.voices.get(voice);
             if (!v) {
                 return;
@@ -79,6 +137,11 @@
             }
         },
         stop(voice) {
+            const start = this.pending.get(voice);
+            if (start) {
+                start.stopped = true;
+                this.pending.delete(voice);
+            }
             const v = this.voices.get(voice);
             if (v) {
                 this.voices.delete(voice);

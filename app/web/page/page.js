@@ -58,8 +58,9 @@
         }
     }
 
-    // Downloads every file (a promise each), reporting the bytes so far against the build's own sizes (the server
-    // may send them compressed, so the response's length is no guide).
+    // Downloads every file (a promise each), reporting the bytes so far against the build's own
+    // sizes (the server may send them compressed, so the response's length is no guide). A
+    // `.wasm` file is compiled as it streams in: its promise gives the compiled module.
     function download(files, sizes) {
         const total = files.reduce((sum, name) => sum + (sizes[name] || 0), 0) || 1;
         let received = 0;
@@ -73,7 +74,14 @@
             if (!response.ok) {
                 throw new Error(name + ' could not be downloaded (' + response.status + ')');
             }
-            const reader = response.body.getReader();
+            let body = response.body;
+            let compiled = null;
+            if (name.endsWith('.wasm') && WebAssembly.compileStreaming) {
+                const [forCompiler, forBar] = body.tee();
+                body = forBar;
+                compiled = WebAssembly.compileStreaming(new Response(forCompiler, { headers: { 'Content-Type': 'application/wasm' } }));
+            }
+            const reader = body.getReader();
             const chunks = [];
             let length = 0;
             for (;;) {
@@ -89,13 +97,17 @@
             if (sizes[name] && length !== sizes[name]) {
                 throw new Error(name + ' is damaged (' + length + ' bytes, expected ' + sizes[name] + ')');
             }
+            timing[name] = performance.now();
+            if (compiled) {
+                return compiled;
+            }
             const bytes = new Uint8Array(length);
             let at = 0;
             for (const chunk of chunks) {
                 bytes.set(chunk, at);
                 at += chunk.length;
             }
-            return bytes.buffer;
+            return name.endsWith('.wasm') ? WebAssembly.compile(bytes.buffer) : bytes.buffer;
         });
     }
 
@@ -193,10 +205,9 @@
 
     async function start() {
         const info = await (await fetch('build.json', { cache: 'no-store' }).catch(() => fetch('build.json'))).json();
-        const [wasmBytes, dataBytes] = download(['dronerun-web.wasm', 'dronerun-web.data'], info.sizes);
-        // The program compiles while the data is still coming.
-        const compiled = wasmBytes.then((bytes) => WebAssembly.compile(bytes));
-        const [wasm, data] = await Promise.all([compiled, dataBytes]);
+        timing.described = performance.now();
+        // The program compiles while it and the data are still coming.
+        const [wasm, data] = await Promise.all(download(['dronerun-web.wasm', 'dronerun-web.data'], info.sizes));
         timing.downloaded = performance.now();
         const args = [];
         if (params.get('bot')) {
