@@ -1,6 +1,7 @@
 // Web Audio for the game (app/web/WebAudioDevice.cpp calls these): clips become audio buffers,
-// voices buffer sources with a gain each. The context is made at once, so the music the start
-// screen plays is queued; browsers hold it suspended until the first tap resumes it.
+// voices buffer sources with a gain each. Making the context can take a while (a second in
+// headless Chromium), so the page makes it after the first frame; clips and voices the game
+// starts before then wait for it. Browsers hold it suspended until the first tap resumes it.
 'use strict';
 (function () {
     const Context = window.AudioContext || window.webkitAudioContext;
@@ -13,6 +14,8 @@
         pending: new Map(),
         paused: false,
         tapped: false,
+        // Clips given before there was a context, made into buffers once it is there.
+        deferred: [],
         open() {
             if (!this.context && Context) {
                 try {
@@ -20,21 +23,46 @@
                 } catch (e) {
                     this.context = null;
                 }
+                const deferred = this.deferred;
+                this.deferred = [];
+                for (const make of deferred) {
+                    make();
+                }
+                if (this.context && this.tapped && !this.paused) {
+                    this.context.resume().catch(() => {});
+                }
             }
             return this.context;
+        },
+        // A new buffer id whose buffer comes later; voices of it wait (see play).
+        later() {
+            this.buffers.push(null);
+            const id = this.buffers.length;
+            this.waiting.set(id, []);
+            return id;
         },
         // The first tap: the browser lets sound start now.
         unlock() {
             this.tapped = true;
+            this.open();
             if (this.context && !this.paused && this.context.state !== 'running') {
                 this.context.resume().catch(() => {});
             }
         },
         // Interleaved 16-bit samples at heap[offset...]; the buffer's id (0: no sound here).
         buffer(heap, offset, frames, channels, rate) {
-            const context = this.open();
-            if (!context || frames <= 0 || channels <= 0) {
+            if (frames <= 0 || channels <= 0) {
                 return 0;
+            }
+            const context = this.context;
+            if (!context) {
+                if (!Context) {
+                    return 0;
+                }
+                const id = this.later();
+                const samples = heap.slice(offset, offset + frames * channels);
+                this.deferred.push(() => this.context && this.fill(id, samples, 0, frames, channels, rate));
+                return id;
             }
             let buffer;
             try {
@@ -54,15 +82,17 @@
         // A compressed file; the browser decodes it in the background, and voices started
         // meanwhile begin once it is ready. Where it cannot, the game decodes it (fill).
         encoded(bytes) {
-            const context = this.open();
-            if (!context) {
+            if (!Context) {
                 return 0;
             }
-            this.buffers.push(null);
-            const id = this.buffers.length;
-            this.waiting.set(id, []);
-            context.decodeAudioData(bytes.buffer).then((buffer) => this.ready(id, buffer),
-                () => window.Module && window.Module._dronerun_audio_decode_here(id));
+            const id = this.later();
+            const decode = () => this.context && this.context.decodeAudioData(bytes.buffer).then(
+                (buffer) => this.ready(id, buffer), () => window.Module && window.Module._dronerun_audio_decode_here(id));
+            if (this.context) {
+                decode();
+            } else {
+                this.deferred.push(decode);
+            }
             return id;
         },
         fill(id, heap, offset, frames, channels, rate) {
@@ -88,10 +118,7 @@
         play(voice, id, volume, pitch, loop) {
             const context = this.context;
             const buffer = this.buffers[id - 1];
-            if (!context) {
-                return;
-            }
-            if (!buffer) {
+            if (!context || !buffer) {
                 const starts = this.waiting.get(id);
                 if (starts) {
                     const start = { voice, volume, pitch, loop, stopped: false };

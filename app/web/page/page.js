@@ -1,5 +1,5 @@
-// The page around the game: checks for WebGL 2, takes the one-tab lock, downloads the program
-// and its data with a progress bar, mounts the save folder on the browser's storage (IndexedDB)
+// The page around the game: takes the one-tab lock, downloads the program and its data with a
+// progress bar while it checks for WebGL 2, mounts the save folder on the browser's storage (IndexedDB)
 // and reads it in before the game starts, writes it back after every save, passes the one
 // finger and the page's visibility to the game, and registers the service worker that lets the
 // game start offline.
@@ -18,7 +18,8 @@
     const status = document.getElementById('status');
     const note = document.getElementById('note');
     const told = new Set();
-    const timing = { opened: performance.now(), firstFrame: null };
+    // Milliseconds since the page opened, for the budget checks.
+    const timing = { script: performance.now(), firstFrame: null };
     window.dronerunTiming = timing;
 
     function stop(message) {
@@ -204,10 +205,23 @@
     }
 
     async function start() {
-        const info = await (await fetch('build.json', { cache: 'no-store' }).catch(() => fetch('build.json'))).json();
-        timing.described = performance.now();
-        // The program compiles while it and the data are still coming.
-        const [wasm, data] = await Promise.all(download(['dronerun-web.wasm', 'dronerun-web.data'], info.sizes));
+        timing.locked = performance.now();
+        // The files come while the page checks for WebGL 2 (the first context is slow to make).
+        const files = fetch('build.json', { cache: 'no-store' }).catch(() => fetch('build.json'))
+            .then((response) => response.json())
+            .then((info) => {
+                timing.described = performance.now();
+                // The program compiles while it and the data are still coming.
+                return Promise.all(download(['dronerun-web.wasm', 'dronerun-web.data'], info.sizes));
+            });
+        if (!hasWebGL2()) {
+            files.catch(() => {});
+            stop('This game needs WebGL 2, which this browser does not offer (or has switched off). ' +
+                'A current Chrome, Firefox, Edge or Safari (15 or later) has it.');
+            return;
+        }
+        timing.checked = performance.now();
+        const [wasm, data] = await files;
         timing.downloaded = performance.now();
         const args = [];
         if (params.get('bot')) {
@@ -234,6 +248,8 @@
                 requestAnimationFrame(() => {
                     timing.firstFrame = performance.now();
                     cover.classList.add('gone');
+                    // The sound's context after the first frame (see audio.js).
+                    setTimeout(() => window.dronerunAudio.open(), 50);
                 });
             },
         };
@@ -254,12 +270,6 @@
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
         navigator.serviceWorker.register('sw.js').catch(() => {});
     }
-    if (!hasWebGL2()) {
-        stop('This game needs WebGL 2, which this browser does not offer (or has switched off). ' +
-            'A current Chrome, Firefox, Edge or Safari (15 or later) has it.');
-        return;
-    }
-    window.dronerunAudio.open();
     // One tab plays at a time: a second one would write over the first one's progress.
     if (navigator.locks && navigator.locks.request) {
         navigator.locks.request('dronerun-game', { ifAvailable: true }, (lock) => {
