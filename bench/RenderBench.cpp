@@ -63,7 +63,7 @@ std::unique_ptr<GameSession> PlayedTo(const Moment& moment, int width, int heigh
     shot.seed = 1u;
     WorldOptions options = GameSession::OptionsFor(shot);
     options.savePath = ":memory:";
-    auto session = std::make_unique<GameSession>(options);
+    auto session = std::make_unique<GameSession>(options, shot.level);
     std::ostringstream err;
     if (!session->Start(err)) {
         error = err.str();

@@ -14,10 +14,11 @@ struct Table {
     std::vector<uint32_t> free;
 };
 
+// One table per thread, so Worlds on different threads (the balance runs) never share slots.
 #if defined(__cpp_lib_constexpr_vector)
 // Constant-initialised: no guard on every lookup, ready before any static object is made,
 // and destroyed after every dynamically initialised one.
-constinit Table table;
+constinit thread_local Table table;
 
 Table& Objects() {
     return table;
@@ -26,7 +27,7 @@ Table& Objects() {
 // Where vectors cannot be made at compile time (emscripten's C++ library), the table is made on
 // first use: still ready before the first object, and destroyed after every object made later.
 Table& Objects() {
-    static Table table;
+    thread_local Table table;
     return table;
 }
 #endif

@@ -5,6 +5,9 @@
 // new object that reuses the slot gets a different id. An id only ever stops resolving by its
 // object being marked destroyed, and a running count of those marks lets a caller that checks
 // many ids each frame skip the checks while nothing has died.
+//
+// The table belongs to the thread: an object is made, looked up and destroyed on the thread of
+// the World it lives in.
 
 #include <cstdint>
 
@@ -38,7 +41,8 @@ public:
     static uint64_t DestroyedCount() { return destroyedCount_; }
 
 private:
-    static inline uint64_t destroyedCount_ = 0;
+    // Per thread, as the table is.
+    static inline thread_local uint64_t destroyedCount_ = 0;
 
     ObjectId id_;
     ObjectId liveId_;

@@ -8,8 +8,10 @@
 
 namespace {
 
+// One generator per thread: a World seeds the one of its own thread, so runs on other threads
+// neither see nor disturb its draws.
 std::mt19937& Engine() {
-    static std::mt19937 engine{std::random_device{}()};
+    thread_local std::mt19937 engine{std::random_device{}()};
     return engine;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one random generator the whole game draws from. The game never seeds it (it starts from
-// the system's entropy); `--seed` and tests do, so a seeded run repeats exactly.
+// the system's entropy); `--seed` and tests do, so a seeded run repeats exactly. Each thread has
+// its own, so a World on one thread repeats whatever runs on the others.
 
 #include <cstdint>
 

@@ -47,7 +47,7 @@ public:
         static void Describe(TypeBuilder<ParticlePool>& t);
     };
 
-    static inline Ref<ParticleManager> instance;
+    static inline thread_local Ref<ParticleManager> instance;
     std::vector<ParticlePool> particless;
 
     void PlayParticle(const std::string& s, Vector3 worldPos);

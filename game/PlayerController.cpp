@@ -15,6 +15,7 @@
 #include "platform/tween/Tweens.h"
 #include "template/BatteryPanel.h"
 #include "template/CameraManager.h"
+#include "template/GameManager.h"
 #include "template/GamePanel.h"
 #include "template/InputManager.h"
 #include "template/LevelContainer.h"
@@ -22,6 +23,7 @@
 #include "template/UIManager.h"
 
 using TamberTemplate::CameraManager;
+using TamberTemplate::GameManager;
 using TamberTemplate::GamePanel;
 using TamberTemplate::InputManager;
 using TamberTemplate::LevelManager;
@@ -261,12 +263,16 @@ void PlayerController::SetInputState(bool state) {
     inputState = state;
 }
 
-void PlayerController::PayMoney(int amount) const {
+void PlayerController::PayMoney(int amount, bool saved) const {
     if (GamePanel* panel = TheGamePanel()) {
-        panel->SpawnMoney(amount);
+        if (saved) {
+            panel->ShowCoins(amount);
+        } else {
+            panel->SpawnMoney(amount);
+        }
     } else {
-        Log::Error("PlayerController on \"" + name() + "\" cannot pay " + std::to_string(amount) +
-                   " money: there is no game panel (UIManager.instance.gamePanel)");
+        Log::Error("PlayerController on \"" + name() + "\" cannot " + (saved ? "show " : "pay ") +
+                   std::to_string(amount) + " money: there is no game panel (UIManager.instance.gamePanel)");
     }
 }
 
@@ -502,7 +508,15 @@ void PlayerController::BonusEnd(bool popVehicle) {
         }
     }
     const int reward = overBonus ? multiplier * sum : sum;
-    PayMoney(reward);
+    // The outcome is decided here and saved whole at once (the reward with the level advance);
+    // the coins that fly next and the Success that follows only show it.
+    if (GameManager* game = GameManager::instance.Get()) {
+        game->WinLevel(reward);
+    } else {
+        Log::Error("PlayerController on \"" + name() + "\" cannot pay " + std::to_string(reward) +
+                   ": there is no GameManager");
+    }
+    PayMoney(reward, true);
 
     LevelManager* level = LevelManager::instance.Get();
     TimerManager* timers = TimerManager::instance.Get();

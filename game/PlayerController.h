@@ -145,7 +145,8 @@ private:
     // The active drone flying along its forward: the first "PlayerDetector" object within range.
     bool LookAhead(float range, RaycastHit& hit);
     void ReadMasks();
-    void PayMoney(int amount) const;
+    // Shows `amount` as flying coins, first paying it to the saved total unless it is `saved`.
+    void PayMoney(int amount, bool saved = false) const;
     void UpdateDroneLabel() const;
 
     Ref<Weapon> weapon_;

@@ -39,7 +39,7 @@ public:
         static void Describe(TypeBuilder<Pool>& t);
     };
 
-    static inline Ref<PoolManager> instance;
+    static inline thread_local Ref<PoolManager> instance;
     std::vector<Pool> pools;
 
     // Null (with an error naming the number) when `poolID` is not a pool, and null when the

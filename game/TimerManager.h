@@ -53,7 +53,7 @@ public:
     using TimerHolder = Holder<float>;
     using FrameHolder = Holder<int>;
 
-    static inline Ref<TimerManager> instance;
+    static inline thread_local Ref<TimerManager> instance;
 
     // Holders are kept by pointer so a Callback that schedules more (and so grows the list)
     // never moves the holder that is running it.

@@ -84,6 +84,8 @@ protected:
 
 private:
     friend class Entity;
+    friend class HookLists;
+    friend class SceneTree;
     friend class World;
 
     Entity* entity_ = nullptr;

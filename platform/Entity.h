@@ -55,6 +55,8 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
+    friend class HookLists;
+    friend class SceneTree;
     friend class World;
     friend class Transform;
 

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -170,6 +174,21 @@ public:
         return {};
     }
 
+    // Opens the file for reading only and loads its rows, for a save that can be read but not
+    // written (a read-only folder, a full disk, a file-size limit). When even a plain read-only
+    // open needs a side file it cannot make, the file is read as immutable: no locks, no log.
+    Outcome OpenToRead(const std::string& path, std::map<std::string, int, std::less<>>& values,
+                       std::vector<std::string>& badRows) {
+        Outcome outcome =
+            ReadAll(path.starts_with("file:") ? "./" + path : path, SQLITE_OPEN_READONLY, values, badRows);
+        if (outcome.fault == Fault::CannotOpen) {
+            values.clear();
+            badRows.clear();
+            outcome = ReadAll(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, values, badRows);
+        }
+        return outcome;
+    }
+
     // Writes the changed keys in one transaction; returns why it failed, or "" when it worked.
     // On failure nothing of it is in the file.
     std::string Write(const std::map<std::string, int, std::less<>>& values,
@@ -195,6 +214,42 @@ public:
     }
 
 private:
+    Outcome ReadAll(const std::string& name, int flags, std::map<std::string, int, std::less<>>& values,
+                    std::vector<std::string>& badRows) {
+        sqlite3_close(handle_);
+        handle_ = nullptr;
+        if (sqlite3_open_v2(name.c_str(), &handle_, flags, nullptr) != SQLITE_OK) {
+            return Failed();
+        }
+        sqlite3_busy_timeout(handle_, BUSY_TIMEOUT_MS);
+        bool empty = false;
+        if (Outcome outcome = CheckIntegrity(); !outcome.ok()) {
+            return outcome;
+        }
+        if (Outcome outcome = CheckTable(empty); !outcome.ok()) {
+            return outcome;
+        }
+        return empty ? Outcome{} : Load(values, badRows);
+    }
+
+    // "file:<path>?immutable=1", the path made absolute and its URI characters escaped.
+    static std::string ImmutableUri(const std::string& path) {
+        std::error_code ec;
+        std::string absolute = fs::absolute(path, ec).string();
+        std::string uri = "file:";
+        for (unsigned char c : ec ? path : absolute) {
+            if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+                const char* digits = "0123456789ABCDEF";
+                uri += '%';
+                uri += digits[c >> 4];
+                uri += digits[c & 15];
+            } else {
+                uri += static_cast<char>(c);
+            }
+        }
+        return uri + "?immutable=1";
+    }
+
     Outcome Failed() const {
         int code = handle_ != nullptr ? sqlite3_errcode(handle_) & 0xff : SQLITE_NOMEM;
         Fault fault = (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) ? Fault::Corrupt : Fault::CannotOpen;
@@ -390,7 +445,11 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
     }
 }
 
-KeyValueStore::~KeyValueStore() = default;
+KeyValueStore::~KeyValueStore() {
+    // The database closes before the lock goes, so no other copy writes while this one still may.
+    database_.reset();
+    Unlock();
+}
 
 void KeyValueStore::Open() {
     const std::string memoryOnly = "; progress is kept in memory only";
@@ -409,14 +468,32 @@ void KeyValueStore::Open() {
         }
     }
 
+    if (!Lock()) {
+        return;
+    }
+
     std::vector<std::string> badRows;
     auto database = std::make_unique<Database>();
     Outcome outcome = database->Open(path_, values_, badRows);
+    if (outcome.fault == Fault::CannotOpen) {
+        // A file that can be read but not written (no room for its side files, a read-only
+        // folder, a file-size limit) still shows the player's progress.
+        values_.clear();
+        badRows.clear();
+        auto reader = std::make_unique<Database>();
+        if (Outcome read = reader->OpenToRead(path_, values_, badRows); read.ok()) {
+            ReportBadRows(badRows);
+            Log::Warning("cannot write save file " + Quote(path_) + ": " + outcome.reason +
+                         "; its progress is shown, but new progress is kept in memory only");
+            return;
+        }
+        values_.clear();
+    }
     if (outcome.fault == Fault::ReadOnly || outcome.fault == Fault::CannotOpen) {
         // A read-only file still shows the player's progress; any other failure leaves nothing
         // worth trusting.
-        if (outcome.fault == Fault::CannotOpen) {
-            values_.clear();
+        if (outcome.fault == Fault::ReadOnly) {
+            ReportBadRows(badRows);
         }
         Log::Warning("cannot open save file " + Quote(path_) + ": " + outcome.reason + memoryOnly);
         return;
@@ -443,14 +520,89 @@ void KeyValueStore::Open() {
         Log::Warning(what + "; moved it to " + Quote(movedTo) + " and started a fresh one");
     }
     database_ = std::move(database);
-    if (!badRows.empty()) {
-        std::string list;
-        for (const std::string& row : badRows) {
-            list += (list.empty() ? "" : ", ") + row;
-        }
-        Log::Warning("save file " + Quote(path_) + ": skipped " + std::to_string(badRows.size()) +
-                     " bad row(s): " + list);
+    ReportBadRows(badRows);
+}
+
+void KeyValueStore::ReportBadRows(const std::vector<std::string>& badRows) const {
+    if (badRows.empty()) {
+        return;
     }
+    std::string list;
+    for (const std::string& row : badRows) {
+        list += (list.empty() ? "" : ", ") + row;
+    }
+    Log::Warning("save file " + Quote(path_) + ": skipped " + std::to_string(badRows.size()) +
+                 " bad row(s): " + list);
+}
+
+namespace {
+
+// The saves this process holds, by the lock's file, with the number of stores sharing each: the
+// lock keeps other processes out, while stores of one process (a test's reader, a tool) share it.
+struct HeldLock {
+    int fd = -1;
+    int stores = 0;
+};
+std::mutex heldLocksMutex;
+std::map<std::string, HeldLock> heldLocks;
+
+std::string LockKey(const std::string& name) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(name, ec);
+    return ec ? name : canonical.string();
+}
+
+} // namespace
+
+bool KeyValueStore::Lock() {
+    // The lock file never moves (a corrupt save does), so every copy of the game agrees on it.
+    // Where it cannot be made (a read-only folder) the save itself carries the lock; where
+    // neither can be opened there is nothing this process could write anyway.
+    std::lock_guard<std::mutex> guard(heldLocksMutex);
+    for (const bool lockFile : {true, false}) {
+        const std::string name = lockFile ? path_ + ".lock" : path_;
+        const std::string key = LockKey(name);
+        if (auto held = heldLocks.find(key); held != heldLocks.end()) {
+            ++held->second.stores;
+            lockKey_ = key;
+            return true;
+        }
+        int fd =
+            ::open(name.c_str(), (lockFile ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            continue;
+        }
+        // flock, not fcntl: closing some other descriptor of the file (SQLite opens its own)
+        // never drops it, and the kernel drops it when the process dies, however it dies.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            heldLocks[key] = HeldLock{fd, 1};
+            lockKey_ = key;
+            return true;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            inUse_ = true;
+            Log::Warning("save file " + Quote(path_) +
+                         " is in use by another running copy of the game; this one leaves it alone and keeps "
+                         "its progress in memory only");
+            return false;
+        }
+    }
+    return true;
+}
+
+void KeyValueStore::Unlock() {
+    if (lockKey_.empty()) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(heldLocksMutex);
+    auto held = heldLocks.find(lockKey_);
+    if (held != heldLocks.end() && --held->second.stores == 0) {
+        ::close(held->second.fd);
+        heldLocks.erase(held);
+    }
+    lockKey_.clear();
 }
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {

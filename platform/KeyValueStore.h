@@ -6,14 +6,23 @@
 //
 // A save file that misbehaves never stops the game. A file that cannot be opened or created
 // leaves the store working in memory only; a corrupt file is moved aside to
-// "<path>.corrupt-<UTC time>" and a fresh one takes its place; a Save that fails keeps the values
-// in memory and writes them at the next Save that works. Each of these says so once on the log.
+// "<path>.corrupt-<UTC time>" and a fresh one takes its place; a file that can be read but not
+// written (a read-only file or folder, a full disk, a file-size limit) is read, so its progress
+// shows, and the store goes on in memory; a Save that fails keeps the values in memory and writes
+// them at the next Save that works. Each of these says so once on the log.
+//
+// One process per save: a store holds an advisory lock (flock on "<path>.lock", or on the save
+// itself where the lock file cannot be made) for its whole life; stores of one process share it.
+// A store on a save that another process holds reads nothing, writes nothing and works in memory
+// (inUse()). The kernel drops the lock of a process that dies, so a killed game never blocks the
+// next.
 
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class KeyValueStore {
 public:
@@ -33,6 +42,8 @@ public:
     const std::string& path() const { return path_; }
     // False when the values live in memory only: ":memory:", or a file that could not be used.
     bool persistent() const { return database_ != nullptr; }
+    // True when another process holds the save, so this store left it alone.
+    bool inUse() const { return inUse_; }
     // Saves written to the file so far: a front end that keeps the file somewhere else too (the
     // browser's storage) copies it whenever this moves.
     int writes() const { return writes_; }
@@ -45,6 +56,10 @@ private:
     class Database;
 
     void Open();
+    // Takes the save's lock; false (said on the log) when another process holds it.
+    bool Lock();
+    void Unlock();
+    void ReportBadRows(const std::vector<std::string>& badRows) const;
 
     std::string path_;
     std::unique_ptr<Database> database_;
@@ -53,5 +68,8 @@ private:
     std::set<std::string, std::less<>> changed_;
     // The last Save failure reported, so a failure that repeats at every Save is told once.
     std::string lastSaveFailure_;
+    // The held lock this store shares (see Lock), or "" when it holds none.
+    std::string lockKey_;
+    bool inUse_ = false;
     int writes_ = 0;
 };

@@ -4,8 +4,9 @@
 
 namespace {
 
+// Per thread, so a run on one thread collects its own faults.
 Log::Sink& CurrentSink() {
-    static Log::Sink sink;
+    thread_local Log::Sink sink;
     return sink;
 }
 
@@ -26,7 +27,26 @@ void Log::Error(std::string_view message) {
     Write(LogLevel::Error, message);
 }
 
-void Log::Write(LogLevel level, std::string_view message) {
+std::string Log::Printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            const char* digits = "0123456789abcdef";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void Log::Write(LogLevel level, std::string_view raw) {
+    const std::string printable = Printable(raw);
+    const std::string_view message = printable;
     if (CurrentSink()) {
         CurrentSink()(level, message);
         return;

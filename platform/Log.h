@@ -18,10 +18,15 @@ public:
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
 
-    // Replaces the sink and returns the previous one; an empty sink restores stderr.
+    // Replaces the calling thread's sink and returns the previous one; an empty sink restores
+    // stderr. Each thread has its own, so a run on a worker thread collects its own lines.
     static Sink SetSink(Sink sink);
     // Info lines are dropped unless verbose (headless runs keep stdout for their summary).
     static void SetVerbose(bool verbose);
+    // `text` with control characters (a NUL, a newline, an escape from a file name or a broken
+    // content file) written as \xNN, so a message stays one readable line. Every line written
+    // here goes through it.
+    static std::string Printable(std::string_view text);
 };
 
 // Collects every line written while it lives, for tests.

@@ -88,6 +88,8 @@ public:
 
 private:
     friend class Entity;
+    friend class HookLists;
+    friend class SceneTree;
     friend class World;
 
     void MarkDirty();

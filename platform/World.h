@@ -8,15 +8,23 @@
 //   world.Pointer().Down(540, 400);
 //   world.StepSeconds(2.0f);
 //
-// Exactly one World is current at a time (the newest one alive); engine-wide helpers such as
-// Time:: read it.
+// On each thread one World is current: the newest one alive there, whatever order Worlds are
+// destroyed in. Engine-wide helpers such as Time:: read it. Worlds on different threads share
+// nothing that changes: the object table, the random generator, the game's manager instances and
+// the log sink are kept per thread. The World runs the frame's phases in order (RunFrame); the
+// scene tree, the lifecycle hook lists, the routines and the clock are parts of their own
+// (SceneTree, HookLists, RoutineScheduler, FrameClock).
 
 #include "core/Quaternion.h"
 #include "core/Ref.h"
 #include "core/Vector2.h"
+#include "platform/FrameClock.h"
+#include "platform/HookLists.h"
 #include "platform/PlatformKind.h"
 #include "platform/PointerInput.h"
 #include "platform/Routine.h"
+#include "platform/RoutineScheduler.h"
+#include "platform/SceneTree.h"
 #include "platform/WorldSystem.h"
 
 #include <cstdint>
@@ -50,27 +58,6 @@ struct WorldOptions {
     Vector2 screenSize{1080.0f, 1920.0f};
     // Optional device supplied by a front end; headless runs record pulses instead.
     HapticDevice* hapticDevice = nullptr;
-    // A level number asked for on the command line (--level N). It stands in for the level number
-    // the game scene would otherwise play: the scene's value in the editor, the saved one on the
-    // phone players.
-    std::optional<int> level;
-};
-
-struct TimeState {
-    float deltaTime = 0.0f;
-    float unscaledDeltaTime = 0.0f;
-    float fixedDeltaTime = 0.02f;
-    float timeScale = 1.0f;
-    float pendingTimeScale = 1.0f;
-    // Scaled and unscaled seconds since the current scene loaded.
-    float sceneTime = 0.0f;
-    float unscaledSceneTime = 0.0f;
-    double time = 0.0;
-    double unscaledTime = 0.0;
-    int frameCount = 0;
-    uint64_t physicsStepCount = 0;
-    float accumulator = 0.0f;
-    bool inPhysicsStep = false;
 };
 
 class World {
@@ -80,7 +67,7 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The newest World alive.
+    // The newest World alive on this thread, or null.
     static World* Current();
 
     const WorldOptions& options() const { return options_; }
@@ -93,10 +80,10 @@ public:
     void Destroy(Entity& entity, float delaySeconds = 0.0f);
     void Destroy(Component& component, float delaySeconds = 0.0f);
     // Marks a root entity to survive scene loads.
-    void KeepAcrossLoads(Entity& entity);
-    const std::vector<Transform*>& roots() const { return roots_; }
+    void KeepAcrossLoads(Entity& entity) { tree_.KeepAcrossLoads(entity); }
+    const std::vector<Transform*>& roots() const { return tree_.roots(); }
     // Finds a root by name, then descends a slash-separated path ("Canvas/HUD").
-    Entity* Find(std::string_view path) const;
+    Entity* Find(std::string_view path) const { return tree_.Find(path); }
 
     // Copies of a loaded template or of a live entity. The first keeps the stored placement as a
     // root; with a parent the local placement is kept under it; with a world placement the copy
@@ -125,8 +112,8 @@ public:
     void StepSeconds(float seconds);
     bool inFrame() const { return inFrame_; }
 
-    TimeState& time() { return time_; }
-    const TimeState& time() const { return time_; }
+    TimeState& time() { return clock_.state(); }
+    const TimeState& time() const { return clock_.state(); }
     Vector2 screenSize() const { return options_.screenSize; }
     void SetScreenSize(Vector2 size) { options_.screenSize = size; }
     PlatformKind platform() const { return options_.platform; }
@@ -152,81 +139,50 @@ public:
     template <class T> T& System() const { return *GetSystem<T>(); }
 
     // --- Used by Entity, Transform and Component ---
-    void MarkTreeChanged() { treeChanged_ = true; }
+    void MarkTreeChanged() { hooks_.MarkChanged(); }
     // Grows whenever some transform's world placement may have changed, so caches of world
     // placements (the physics) can tell at a glance that nothing moved.
     uint64_t transformChanges() const { return transformChanges_; }
     // Grows whenever some entity's layer changes, so lists kept by layer can tell they still hold.
     uint64_t layerChanges() const { return layerChanges_; }
     void NoteLayerChange() { ++layerChanges_; }
-    RoutineHandle StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineHandle handle);
-    void StopRoutines(const Component& owner);
+    RoutineHandle StartRoutine(Component& owner, Routine routine) {
+        return routines_.Start(owner, std::move(routine), time());
+    }
+    void StopRoutine(RoutineHandle handle) { routines_.Stop(handle); }
+    void StopRoutines(const Component& owner) { routines_.StopAll(owner); }
     // Runs OnCreate for the not-yet-created components of `root`'s subtree that are active in
     // the hierarchy, in tree order, and queues their OnStart.
-    void RunCreation(Entity& root);
+    void RunCreation(Entity& root) { tree_.RunCreation(root); }
     // While a BuildScope lives, adding components and activating entities runs no hooks; the
     // builder runs RunCreation on what it built afterwards.
     struct BuildScope {
-        explicit BuildScope(World& w) : world(w) { ++world.buildDepth_; }
-        ~BuildScope() { --world.buildDepth_; }
+        explicit BuildScope(World& w) : world(w) { world.tree_.BeginBuild(); }
+        ~BuildScope() { world.tree_.EndBuild(); }
         World& world;
     };
-    bool building() const { return buildDepth_ > 0; }
+    bool building() const { return tree_.building(); }
     // Deletes an entity tree at once without hooks; only for trees whose components were never
     // created (a build that failed half-way).
-    void DiscardUnbuilt(Entity& root);
+    void DiscardUnbuilt(Entity& root) { tree_.DiscardUnbuilt(root); }
 
 private:
     friend class Entity;
     friend class Transform;
 
-    struct PendingDestroy {
-        ObjectId target;
-        Entity* entity;
-        Component* component;
-        float remaining;
-        int requestedFrame;
-    };
-    struct RoutineSlot {
-        uint64_t id;
-        ObjectId owner;
-        Component* ownerPtr;
-        Routine::Handle handle;
-        uint64_t stamp;
-        float remaining;
-        RoutineWait wait;
-        bool dead;
-    };
-
+    // One frame, phase by phase.
     void RunFrame(float realDeltaTime);
-    int TakePhysicsSteps();
     void RunPhysicsStep();
-    void RunPendingStarts();
-    void RunHook(uint8_t hook);
-    void RebuildHookLists();
-    // Keeps Entity::hookedInSubtree_ true from `from` up to its root.
-    void CountHooked(Transform* from, int64_t delta);
-    // Sets created_ and counts the component into the hook lists.
-    void MarkCreated(Component& c);
-    void ResumeRoutines(RoutineWait kind);
-    void AdvanceRoutine(RoutineSlot& slot);
-    void TickDelayedDestroys();
-    void FlushDestroyed();
-    void MarkEntityDestroyed(Entity& e);
-    void MarkComponentDestroyed(Component& c);
-    void DeleteEntity(Entity& e);
     bool LoadSceneNow(int buildIndex);
 
-    Entity& AddEntity(std::unique_ptr<Entity> entity, Transform* parent);
-    void DetachFromParent(Transform& t);
-    void AttachToParent(Transform& t, int index);
-    std::vector<Transform*>& SiblingsOf(const Transform& t);
-    void SetActiveInHierarchy(Entity& e, bool parentActive);
+    // The tree's own operations, for Entity and Transform.
+    void SetActiveInHierarchy(Entity& e, bool parentActive) { tree_.SetActiveInHierarchy(e, parentActive); }
+    std::vector<Transform*>& SiblingsOf(const Transform& t) { return tree_.SiblingsOf(t); }
+    void DetachFromParent(Transform& t) { tree_.DetachFromParent(t); }
+    void AttachToParent(Transform& t, int index) { tree_.AttachToParent(t, index); }
 
     WorldOptions options_;
-    World* previousCurrent_;
-    TimeState time_;
+    FrameClock clock_;
     PointerInput pointer_;
 
     std::unique_ptr<Content> content_;
@@ -237,51 +193,17 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
 
-    std::vector<std::unique_ptr<Entity>> entities_;
-    std::vector<Transform*> roots_;
-    std::vector<Entity*> activationChanged_;
-    std::vector<std::pair<Entity*, bool>> activationStack_;
+    // The tree, whose destruction talks to the other two, is declared last and so goes first.
+    RoutineScheduler routines_;
+    HookLists hooks_;
+    SceneTree tree_{hooks_, routines_};
 
-    bool treeChanged_ = true;
     uint64_t transformChanges_ = 0;
     uint64_t layerChanges_ = 0;
-    // Every created, not yet deleted component with the hook, in tree order, active or not:
-    // rebuilt when the tree's shape or order changes or a hooked component is created, never
-    // when something is merely switched on or off.
-    std::vector<Component*> frameList_;
-    std::vector<Component*> afterFrameList_;
-    std::vector<Component*> physicsList_;
-    std::vector<Component*> hookScratch_;
-    std::vector<Ref<Component>> pendingStarts_;
-    std::vector<Ref<Component>> startScratch_;
 
-    std::vector<PendingDestroy> delayedDestroys_;
-    std::vector<Entity*> destroyedEntities_;
-    std::vector<Component*> destroyedComponents_;
-
-    std::vector<RoutineSlot> routines_;
-    std::vector<RoutineSlot> newRoutines_;
-    uint64_t nextRoutineId_ = 1;
-    uint64_t runningRoutine_ = 0;
-    bool resumingRoutines_ = false;
-
-    int buildDepth_ = 0;
     bool inFrame_ = false;
     int requestedScene_ = -1;
     std::string activeSceneName_;
     int activeSceneIndex_ = -1;
     std::vector<std::string> lastLoadErrors_;
 };
-
-// Engine time, read from the current World.
-namespace Time {
-float deltaTime();
-float unscaledDeltaTime();
-float fixedDeltaTime();
-float timeScale();
-// Takes effect from the next frame.
-void SetTimeScale(float scale);
-float time();
-float unscaledTime();
-int frameCount();
-} // namespace Time

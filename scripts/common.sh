@@ -15,8 +15,8 @@ DRONERUN_PACKAGES=(
     fonts-dejavu-core
 )
 # Only the tests need these: GLM to cross-check the maths, an X server and a pointer driver for
-# the window tests.
-DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool)
+# the window tests, and dpkg-dev, whose dpkg-shlibdeps finds the package's dependencies.
+DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool dpkg-dev)
 # The web build: emscripten, the tools that unpack Debian's SDL2 and SQLite sources (dpkg-dev)
 # and make SQLite's single file (tcl), stb and json headers, the font and what cuts it down, the
 # encoder that compresses the sounds.

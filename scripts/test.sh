@@ -10,6 +10,14 @@ dronerun_install_packages "${DRONERUN_PACKAGES[@]}" "${DRONERUN_TEST_PACKAGES[@]
 dronerun_build
 cd "$DRONERUN_ROOT"
 ctest --preset default -j"$(nproc)"
+bash scripts/check-layers.sh
+bash scripts/check-package.sh
+
+# The save's crash test: runs of the game killed at every kind of moment, the save checked after each.
+echo "Killing the game at its save and at random moments"
+build/tools/crashtest/crash_test --dronerun "$DRONERUN_EXECUTABLE" \
+    --shim build/tools/crashtest/libdronerun_kill_shim.so --kills 160 --min-kills 100 --jobs "$(nproc)" \
+    --seed "${DRONERUN_CRASH_SEED:-$RANDOM}" || dronerun_fail "the crash test found a save that lost or doubled progress"
 
 # The browser build and its checks (the wasm sim against the recorded runs, the page in
 # headless Chromium). DRONERUN_SKIP_WEB=1 leaves them out of a quick local run; CI runs them.

@@ -36,7 +36,7 @@ public:
     // The glide last started; empty once it has ended.
     Tween posOffsetTween;
 
-    static inline Ref<CameraManager> instance;
+    static inline thread_local Ref<CameraManager> instance;
 
     // Glides `offset` to `newO`, or by `newO` when `isRelative`.
     void ChangeOffset(Vector3 newO, bool isRelative);

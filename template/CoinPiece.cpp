@@ -29,12 +29,12 @@ void CoinPiece::Arrive() {
     paid_ = true;
     GamePanel* panel = UIManager::instance ? UIManager::instance->gamePanel.Get() : nullptr;
     if (panel != nullptr) {
-        panel->AddMoney(1);
+        panel->ShowMoney(1);
     } else if (GameManager* game = GameManager::instance.Get()) {
-        Log::Error("a coin arrived with no UIManager game panel to count it; paid to the money total");
-        game->AddMoney(1);
+        Log::Error("a coin arrived with no UIManager game panel to count it; added to the total on show");
+        game->ShowMoney(1);
     } else {
-        Log::Error("a coin arrived but there is no GameManager to pay it to");
+        Log::Error("a coin arrived but there is no GameManager to count it");
     }
 }
 
@@ -44,9 +44,7 @@ void CoinPiece::OnDestroy() {
     }
     paid_ = true;
     if (GameManager* game = GameManager::instance.Get()) {
-        game->AddMoney(1);
-    } else {
-        Log::Error("a coin in flight went with its scene but there is no GameManager to pay it to");
+        game->ShowMoney(1);
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include "platform/Entity.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "platform/World.h"
+
+#include <string>
 
 namespace TamberTemplate {
 
@@ -20,6 +23,21 @@ void DataManager::GetDatas() {
     KeyValueStore& store = world().store();
     level = store.GetInt(LEVEL_DATA, 1);
     money = store.GetInt(MONEY_DATA, 0);
+    std::string repaired;
+    if (level < 1) {
+        repaired = "level " + std::to_string(level) + " to 1";
+        level = 1;
+        store.SetInt(LEVEL_DATA, level);
+    }
+    if (money < 0) {
+        repaired += (repaired.empty() ? "" : " and ") + ("money " + std::to_string(money) + " to 0");
+        money = 0;
+        store.SetInt(MONEY_DATA, money);
+    }
+    if (!repaired.empty()) {
+        Log::Warning("save file '" + store.path() + "': repaired the saved " + repaired);
+        store.Save();
+    }
     sound = store.GetInt(SOUND_DATA, 1) == 1;
     vibration = store.GetInt(VIBRATION_DATA, 1) == 1;
 }
@@ -32,6 +50,14 @@ void DataManager::SetLevel(int _level) {
 
 void DataManager::SetMoney(int _money) {
     money = _money;
+    world().store().SetInt(MONEY_DATA, money);
+    world().store().Save();
+}
+
+void DataManager::SetProgress(int _level, int _money) {
+    level = _level;
+    money = _money;
+    world().store().SetInt(LEVEL_DATA, level);
     world().store().SetInt(MONEY_DATA, money);
     world().store().Save();
 }

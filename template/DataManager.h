@@ -29,13 +29,16 @@ public:
     bool sound = false;
     bool vibration = false;
 
-    static inline Ref<DataManager> instance;
+    static inline thread_local Ref<DataManager> instance;
 
     // Reads the four entries from the store: level 1, money 0, sound and vibration on when absent.
-    // A setting is on only when its stored value is exactly 1.
+    // A setting is on only when its stored value is exactly 1. A saved level below 1 or negative
+    // money is repaired to 1 or 0, saved, and told in one warning line.
     void GetDatas();
     void SetLevel(int _level);
     void SetMoney(int _money);
+    // Level and money saved together in one commit: a crash keeps both or neither.
+    void SetProgress(int _level, int _money);
     void SetSound(bool isOn);
     void SetVibration(bool isOn);
 

@@ -20,7 +20,7 @@ namespace TamberTemplate {
 
 class DelayManager : public Component {
 public:
-    static inline Ref<DelayManager> instance;
+    static inline thread_local Ref<DelayManager> instance;
 
     Callback onCompleteWithDuration;
     Callback onCompleteWithFrameCount;

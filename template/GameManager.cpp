@@ -5,6 +5,10 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "template/DataManager.h"
+#include "template/LaunchSettings.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace TamberTemplate {
 
@@ -34,23 +38,64 @@ void GameManager::GetDependencies() {
         }
         money = data->money;
     }
-    if (world().options().level) {
-        level = *world().options().level;
+    shownMoney = money;
+    if (const LaunchSettings* launch = world().GetSystem<LaunchSettings>(); launch && launch->level) {
+        level = *launch->level;
     }
 }
 
 void GameManager::AddMoney(int amount) {
-    money += amount;
+    money = SaturatingAdd(money, amount);
     if (DataManager* data = DataManager::instance.Get()) {
         data->SetMoney(money);
     }
 }
 
+void GameManager::ShowMoney(int amount) {
+    shownMoney = std::min(SaturatingAdd(shownMoney, amount), money);
+}
+
+void GameManager::WinLevel(int reward) {
+    // A negative level sum wins nothing, and takes nothing either.
+    money = SaturatingAdd(money, std::max(reward, 0));
+    const bool advance = IsPhonePlayer(world().platform()) && !pendingLevel_;
+    if (advance) {
+        pendingLevel_ = SaturatingAdd(level, 1);
+    }
+    if (DataManager* data = DataManager::instance.Get()) {
+        if (advance) {
+            data->SetProgress(*pendingLevel_, money);
+        } else {
+            data->SetMoney(money);
+        }
+    }
+}
+
 void GameManager::LevelUp() {
-    level += 1;
+    if (TakePendingLevel()) {
+        return;
+    }
+    level = SaturatingAdd(level, 1);
     if (DataManager* data = DataManager::instance.Get()) {
         data->SetLevel(level);
     }
+}
+
+bool GameManager::TakePendingLevel() {
+    if (!pendingLevel_) {
+        return false;
+    }
+    level = *pendingLevel_;
+    pendingLevel_.reset();
+    return true;
+}
+
+int GameManager::SaturatingAdd(int value, int amount) {
+    int sum = 0;
+    if (__builtin_add_overflow(value, amount, &sum)) {
+        return amount > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    }
+    return sum;
 }
 
 void GameManager::RestartScene() {

@@ -51,7 +51,7 @@ void GamePanel::OnStart() {
 
 int GamePanel::inGameCurrency() const {
     if (GameManager* game = GameManager::instance.Get()) {
-        return game->money;
+        return game->shownMoney;
     }
     Log::Error("GamePanel on \"" + name() + "\": no GameManager exists to hold the money");
     return 0;
@@ -128,24 +128,33 @@ void GamePanel::ShowRoll(float value) {
     }
 }
 
-void GamePanel::AddMoney(int amount) {
-    SetMoney(static_cast<float>(inGameCurrency() + amount), 0.3f);
-    if (GameManager* game = GameManager::instance.Get()) {
-        game->AddMoney(amount);
+void GamePanel::ShowMoney(int amount) {
+    GameManager* game = GameManager::instance.Get();
+    if (game != nullptr) {
+        game->ShowMoney(amount);
     }
+    SetMoney(static_cast<float>(game != nullptr ? game->shownMoney : inGameCurrency() + amount), 0.3f);
 }
 
 void GamePanel::SpawnMoney(int amount) {
     if (amount <= 0) {
         return;
     }
+    if (GameManager* game = GameManager::instance.Get()) {
+        game->AddMoney(amount);
+    }
+    ShowCoins(amount);
+}
+
+void GamePanel::ShowCoins(int amount) {
+    if (amount <= 0) {
+        return;
+    }
     std::shared_ptr<const Template> coinTemplate = world().content().LoadTemplate(COIN_TEMPLATE);
     if (!coinTemplate) {
         Log::Error("GamePanel on \"" + name() + "\": no coin template at " + COIN_TEMPLATE + "; " +
-                   std::to_string(amount) + " coins paid straight to the money total");
-        if (GameManager* game = GameManager::instance.Get()) {
-            game->AddMoney(amount);
-        }
+                   std::to_string(amount) + " coins shown on the counter at once");
+        ShowMoney(amount);
         return;
     }
     if (!coinIconPos) {
@@ -154,10 +163,8 @@ void GamePanel::SpawnMoney(int amount) {
     for (int i = 0; i < amount; ++i) {
         Entity* coin = world().Instantiate(*coinTemplate, &transform());
         if (coin == nullptr) {
-            // The instantiation has said why on the log; the unit still reaches the total.
-            if (GameManager* game = GameManager::instance.Get()) {
-                game->AddMoney(1);
-            }
+            // The instantiation has said why on the log; the unit still reaches the counter.
+            ShowMoney(1);
             continue;
         }
         Transform& t = coin->transform();
@@ -171,8 +178,8 @@ void GamePanel::SpawnMoney(int amount) {
             piece->Initialize(goal, r + 0.5f);
         } else {
             Log::Error(std::string("the coin template ") + COIN_TEMPLATE +
-                       " carries no CoinPiece; its unit is paid at once");
-            AddMoney(1);
+                       " carries no CoinPiece; its unit is shown at once");
+            ShowMoney(1);
             world().Destroy(*coin);
         }
     }

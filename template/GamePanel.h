@@ -1,11 +1,12 @@
 #pragma once
 // The HUD shown during play: the money counter with its coin icon, the battery bar and the
-// restart button; it turns awards into flying coins that add to the money as they arrive.
+// restart button; it shows awards as flying coins that count up the counter as they arrive.
 //
-// SpawnMoney(n) creates n coins from the template "ui/coin" (nothing for n <= 0); each one pays
-// a single unit through AddMoney(1) when it arrives, or, when the scene goes before it arrives,
-// straight to the saved total as it is destroyed (see CoinPiece), so every coin pays exactly once.
-// AddMoney rolls the counter to the new total and saves the total at once. The counter text
+// SpawnMoney(n) pays n to the saved total at once (GameManager.AddMoney) and shows it with
+// ShowCoins(n). ShowCoins(n) only shows money already paid: it creates n coins from the template
+// "ui/coin" (nothing for n <= 0), each of which adds one to the counter through ShowMoney(1) when
+// it arrives, or to the counter's total as it goes when the scene goes first (see CoinPiece).
+// ShowMoney rolls the counter to the new total on show; it writes nothing. The counter text
 // always shows an integer (the roll is truncated toward zero); a new roll first finishes the one
 // in progress, and each roll restarts the box's punch from its resting scale, so the box never
 // grows past 1.2 times it.
@@ -29,15 +30,16 @@ public:
     Ref<BatteryPanel> batteryPanel;
 
     void SetMoney(float to, float duration);
-    void AddMoney(int amount);
+    void ShowMoney(int amount);
     void SpawnMoney(int amount);
+    void ShowCoins(int amount);
 
     void OnStart() override;
 
     static void Describe(TypeBuilder<GamePanel>& t);
 
 private:
-    // GameManager.instance.money (0, reported, when there is no GameManager).
+    // GameManager.instance.shownMoney (0, reported, when there is no GameManager).
     int inGameCurrency() const;
     // The text on child 0 of child 1 of the counter box, or null (reported).
     Text* moneyText() const;

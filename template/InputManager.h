@@ -66,7 +66,7 @@ public:
     bool enablePick = true;
     Ref<RectTransform> cursor;
 
-    static inline Ref<InputManager> instance;
+    static inline thread_local Ref<InputManager> instance;
 
     RaycastHit hit;
     // Screen pixels added to the finger for the rays and the cursor.

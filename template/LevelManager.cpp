@@ -7,7 +7,9 @@
 #include "template/GameManager.h"
 #include "template/LevelContainer.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,16 +27,21 @@ void LevelManager::OnStart() {
 }
 
 int LevelManager::LevelIndex(int level, int levelCount, int levelLoopFrom) {
-    int index = level - 1;
+    // Wide arithmetic: level numbers reach both ends of the int range (a saturated level, a
+    // scene's negative number) and must not overflow on the way to an index.
+    long long index = static_cast<long long>(level) - 1;
     if (index > levelCount) {
-        index = levelLoopFrom + (index - (levelCount + 1)) % (levelCount + 1 - levelLoopFrom);
+        index = levelLoopFrom + (index - (levelCount + 1LL)) % (levelCount + 1LL - levelLoopFrom);
     }
-    return index;
+    return static_cast<int>(std::max<long long>(index, std::numeric_limits<int>::min()));
 }
 
 void LevelManager::ConstructLevel() {
     int index = 0;
     if (GameManager* game = GameManager::instance.Get()) {
+        // A level won and saved whose Success never came (a restart during the payout) is over:
+        // the next level is built, so it cannot be won and paid a second time.
+        game->TakePendingLevel();
         std::string error;
         if (GameManager::CheckLoopBounds(game->levelCount, game->levelLoopFrom, error)) {
             index = LevelIndex(game->level, game->levelCount, game->levelLoopFrom);

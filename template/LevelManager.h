@@ -30,8 +30,8 @@ public:
     Ref<LevelRunner> player;
     Ref<LevelContainer> level;
 
-    static inline bool gameEnded = false;
-    static inline Ref<LevelManager> instance;
+    static inline thread_local bool gameEnded = false;
+    static inline thread_local Ref<LevelManager> instance;
 
     // Level index for level number `level` with valid loop bounds (see GameManager).
     static int LevelIndex(int level, int levelCount, int levelLoopFrom);

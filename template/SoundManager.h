@@ -22,7 +22,7 @@ class SoundManager : public Component {
 public:
     std::vector<Sound> sounds;
 
-    static inline Ref<SoundManager> instance;
+    static inline thread_local Ref<SoundManager> instance;
 
     void Construct();
     // A name that no sound has is reported and plays nothing.

@@ -29,7 +29,7 @@ public:
     Ref<TutorialPanel> tutorialPanel;
     Vector2 canvasSize;
 
-    static inline Ref<UIManager> instance;
+    static inline thread_local Ref<UIManager> instance;
 
     void StartGame();
     void EndGame(bool success);

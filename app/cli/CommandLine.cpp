@@ -17,10 +17,19 @@ constexpr unsigned PLAY = 1u << 0;
 constexpr unsigned SIM = 1u << 1;
 constexpr unsigned VALIDATE = 1u << 2;
 constexpr unsigned SHOT = 1u << 3;
+constexpr unsigned BALANCE = 1u << 4;
 
 // Beyond this a frame buffer no longer fits comfortably in memory with software rendering.
 constexpr int MAX_PIXELS_PER_SIDE = 16384;
+constexpr double MIN_DT = 0.001;
 constexpr double MAX_DT = 0.1;
+// A day of game time: far past any level, and with MIN_DT still fewer frames (86.4 million)
+// than an int frame counter holds.
+constexpr double MAX_GAME_SECONDS = 24.0 * 60.0 * 60.0;
+static_assert(MAX_GAME_SECONDS / MIN_DT < 2147483647.0 / 2.0, "frame counters must not overflow");
+// A balance report beyond these would take hours; a typo is the likelier cause.
+constexpr long long MAX_RUNS = 10000;
+constexpr size_t MAX_LEVELS = 1000;
 // Echoed values are cut so an accidental paste cannot flood the one-line error.
 constexpr size_t MAX_ECHO_LENGTH = 80;
 
@@ -41,7 +50,10 @@ enum class OptionId {
     Content,
     At,
     Out,
-    Font
+    Font,
+    Skill,
+    Runs,
+    Levels
 };
 
 struct OptionSpec {
@@ -61,14 +73,17 @@ constexpr OptionSpec OPTIONS[] = {
     {"--input", OptionId::Input, true, SIM},
     {"--seconds", OptionId::Seconds, true, SIM},
     {"--dt", OptionId::Dt, true, SIM},
-    {"--seed", OptionId::Seed, true, SIM},
+    {"--seed", OptionId::Seed, true, SIM | BALANCE},
     {"--trace", OptionId::Trace, true, SIM},
     {"--json", OptionId::Json, false, SIM},
     {"--no-start", OptionId::NoStart, false, SIM},
-    {"--content", OptionId::Content, true, PLAY | SIM | VALIDATE | SHOT},
+    {"--content", OptionId::Content, true, PLAY | SIM | VALIDATE | SHOT | BALANCE},
     {"--at", OptionId::At, true, SHOT},
-    {"--out", OptionId::Out, true, SHOT},
+    {"--out", OptionId::Out, true, SHOT | BALANCE},
     {"--font", OptionId::Font, true, PLAY | SHOT},
+    {"--skill", OptionId::Skill, true, SIM},
+    {"--runs", OptionId::Runs, true, BALANCE},
+    {"--levels", OptionId::Levels, true, BALANCE},
 };
 
 unsigned CommandBit(Command command) {
@@ -81,6 +96,8 @@ unsigned CommandBit(Command command) {
         return VALIDATE;
     case Command::Shot:
         return SHOT;
+    case Command::Balance:
+        return BALANCE;
     case Command::Help:
         return 0;
     }
@@ -99,6 +116,9 @@ std::optional<Command> CommandFromWord(std::string_view word) {
     }
     if (word == "shot") {
         return Command::Shot;
+    }
+    if (word == "balance") {
+        return Command::Balance;
     }
     if (word == "help" || word == "--help" || word == "-h") {
         return Command::Help;
@@ -154,7 +174,8 @@ std::string JoinWithAnd(const std::vector<std::string>& items) {
 
 std::string CommandList(unsigned commands) {
     std::vector<std::string> names;
-    for (Command command : {Command::Play, Command::Sim, Command::Validate, Command::Shot}) {
+    for (Command command :
+         {Command::Play, Command::Sim, Command::Validate, Command::Shot, Command::Balance}) {
         if (commands & CommandBit(command)) {
             names.emplace_back(CommandName(command));
         }
@@ -193,7 +214,7 @@ bool ParseSeconds(std::string_view text, double& result) {
 
 std::optional<std::string> ParseLevel(std::string_view value, CommandLine& commandLine) {
     long long level = 0;
-    switch (ParseInteger(value, 0, std::numeric_limits<int>::max(), level)) {
+    switch (ParseInteger(value, 1, std::numeric_limits<int>::max(), level)) {
     case NumberStatus::Ok:
         commandLine.level = static_cast<int>(level);
         return std::nullopt;
@@ -202,8 +223,44 @@ std::optional<std::string> ParseLevel(std::string_view value, CommandLine& comma
     case NumberStatus::OutOfRange:
         break;
     }
-    return ExpectsError("--level", "an integer from 0 to " + std::to_string(std::numeric_limits<int>::max()),
+    return ExpectsError("--level", "an integer from 1 to " + std::to_string(std::numeric_limits<int>::max()),
                         value);
+}
+
+// "3", "1,4,7" or "2-5" (level numbers as --level takes them), in the order given.
+std::optional<std::string> ParseLevels(std::string_view value, CommandLine& commandLine) {
+    const std::string what = "level numbers like 3, 1,4,7 or 2-5";
+    std::vector<int> levels;
+    std::string_view rest = value;
+    while (true) {
+        const size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        const size_t dash = item.find('-');
+        long long first = 0;
+        long long last = 0;
+        const long long maxLevel = std::numeric_limits<int>::max();
+        if (ParseInteger(item.substr(0, dash), 0, maxLevel, first) != NumberStatus::Ok ||
+            (dash != std::string_view::npos &&
+             (ParseInteger(item.substr(dash + 1), first, maxLevel, last) != NumberStatus::Ok ||
+              last - first > static_cast<long long>(MAX_LEVELS)))) {
+            return ExpectsError("--levels", what, value);
+        }
+        if (dash == std::string_view::npos) {
+            last = first;
+        }
+        for (long long level = first; level <= last; ++level) {
+            if (levels.size() >= MAX_LEVELS) {
+                return ExpectsError("--levels", "at most " + std::to_string(MAX_LEVELS) + " levels", value);
+            }
+            levels.push_back(static_cast<int>(level));
+        }
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        rest = rest.substr(comma + 1);
+    }
+    commandLine.levels = std::move(levels);
+    return std::nullopt;
 }
 
 std::optional<std::string> ParseSeed(std::string_view value, CommandLine& commandLine) {
@@ -280,13 +337,15 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     case OptionId::Input:
         return ParsePath("--input", "a file name", value, commandLine.inputFile);
     case OptionId::Seconds:
-        if (!ParseSeconds(value, commandLine.seconds) || commandLine.seconds <= 0.0) {
-            return ExpectsError("--seconds", "a positive number of seconds", value);
+        if (!ParseSeconds(value, commandLine.seconds) || commandLine.seconds <= 0.0 ||
+            commandLine.seconds > MAX_GAME_SECONDS) {
+            return ExpectsError("--seconds", "a number of seconds more than 0 and at most 86400 (a day)",
+                                value);
         }
         return std::nullopt;
     case OptionId::Dt:
-        if (!ParseSeconds(value, commandLine.dt) || commandLine.dt <= 0.0 || commandLine.dt > MAX_DT) {
-            return ExpectsError("--dt", "a frame time in seconds, more than 0 and at most 0.1", value);
+        if (!ParseSeconds(value, commandLine.dt) || commandLine.dt < MIN_DT || commandLine.dt > MAX_DT) {
+            return ExpectsError("--dt", "a frame time in seconds from 0.001 to 0.1", value);
         }
         return std::nullopt;
     case OptionId::Seed:
@@ -309,16 +368,36 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     }
     case OptionId::At: {
         double at = 0.0;
-        if (!ParseSeconds(value, at) || at < 0.0) {
-            return ExpectsError("--at", "a time in seconds, 0 or more", value);
+        if (!ParseSeconds(value, at) || at < 0.0 || at > MAX_GAME_SECONDS) {
+            return ExpectsError("--at", "a time in seconds from 0 to 86400 (a day)", value);
         }
         commandLine.at = at;
         return std::nullopt;
     }
     case OptionId::Out:
-        return ParsePath("--out", "a file name", value, commandLine.outFile);
+        return ParsePath("--out", commandLine.command == Command::Balance ? "a folder" : "a file name", value,
+                         commandLine.outFile);
     case OptionId::Font:
         return ParsePath("--font", "a font file name", value, commandLine.fontPath);
+    case OptionId::Skill: {
+        double skill = 0.0;
+        if (!ParseSeconds(value, skill) || skill < 0.0 || skill > 1.0) {
+            return ExpectsError("--skill", "a number from 0 (late and shaky) to 1 (the auto bot at its best)",
+                                value);
+        }
+        commandLine.skill = static_cast<float>(skill);
+        return std::nullopt;
+    }
+    case OptionId::Runs: {
+        long long runs = 0;
+        if (ParseInteger(value, 1, MAX_RUNS, runs) != NumberStatus::Ok) {
+            return ExpectsError("--runs", "a whole number from 1 to " + std::to_string(MAX_RUNS), value);
+        }
+        commandLine.runs = static_cast<int>(runs);
+        return std::nullopt;
+    }
+    case OptionId::Levels:
+        return ParseLevels(value, commandLine);
     }
     return Error("internal error: an option without a parser");
 }
@@ -369,6 +448,10 @@ SimOptions CommandLine::Sim() const {
     sim.traceFile = traceFile;
     sim.json = json;
     sim.noStart = noStart;
+    if (skill) {
+        // The noise follows the run's seed, so a seeded weak run repeats too.
+        sim.handicap = BotHandicap(*skill, seed.value_or(1) ^ 0x5eedu);
+    }
     return sim;
 }
 
@@ -390,6 +473,18 @@ PlayOptions CommandLine::Play() const {
     return play;
 }
 
+BalanceOptions CommandLine::Balance() const {
+    BalanceOptions balance;
+    balance.contentDir = contentDir;
+    balance.runs = runs;
+    balance.levels = levels;
+    balance.seed = seed.value_or(1);
+    if (outFile) {
+        balance.outDir = *outFile;
+    }
+    return balance;
+}
+
 const char* CommandName(Command command) {
     switch (command) {
     case Command::Play:
@@ -400,6 +495,8 @@ const char* CommandName(Command command) {
         return "validate";
     case Command::Shot:
         return "shot";
+    case Command::Balance:
+        return "balance";
     case Command::Help:
         return "help";
     }
@@ -477,6 +574,9 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
         }
     }
 
+    if (seen.contains(OptionId::Skill) && commandLine.bot != BotKind::Auto) {
+        return Failure(Error("--skill is for the auto bot only"));
+    }
     // A script alone drives the finger; the bot would fight it.
     if (seen.contains(OptionId::Input) && !seen.contains(OptionId::Bot)) {
         commandLine.bot = BotKind::Idle;
@@ -509,6 +609,7 @@ std::string UsageText() {
   dronerun validate [--content DIR]
   dronerun shot --level N --at SECONDS --out FILE.png [--size WxH] [--bot auto|idle|straight]
                 [--font FILE]
+  dronerun balance [--runs N] [--out DIR] [--levels LIST] [--seed N]
   dronerun help | --help | -h
 
 Commands:
@@ -516,9 +617,10 @@ Commands:
   sim        play headless, faster than real time, and print a summary
   validate   check all game content and list every fault found
   shot       render one frame of a level to a PNG file without a window
+  balance    play every level many times with bots of several skills and chart the difficulty
 
 Options (each also accepted as --option=VALUE):
-  --level N          level number, 0 or more
+  --level N          level number, 1 or more
   --platform KIND    phone or editor (default: phone)
   --save FILE        save file; :memory: keeps nothing
                      (default: $XDG_DATA_HOME/dronerun/save.db, else ~/.local/share/dronerun/save.db)
@@ -528,15 +630,18 @@ Options (each also accepted as --option=VALUE):
   --bot KIND         the built-in player: auto, idle or straight
                      (default: auto, or idle when --input is given)
   --input FILE       pointer events to play, one JSON object a line
-  --seconds S        stop after S seconds of game time (default: 600)
-  --dt S             frame time in seconds, more than 0 and at most 0.1 (default: 1/60)
+  --seconds S        stop after S seconds of game time, at most 86400 (default: 600)
+  --dt S             frame time in seconds, 0.001 to 0.1 (default: 1/60)
   --seed N           seed the random generator (0 to 4294967295)
   --trace FILE       write one JSON line per frame
   --json             print the summary as JSON
   --no-start         do not press the start button
-  --content DIR      content folder to check (default: the game's own)
-  --at SECONDS       game time of the frame to render
-  --out FILE.png     image file to write
+  --content DIR      content folder to play or check (default: the installed one, see README)
+  --at SECONDS       game time of the frame to render, 0 to 86400
+  --out FILE.png     image file to write (balance: the folder for its report, default: balance)
+  --skill S          sim: the auto bot's skill, 0 (late and shaky) to 1 (its best, the default)
+  --runs N           balance: plays of each level by each player (default: 20)
+  --levels LIST      balance: level numbers, e.g. 3 or 1,4,7 or 2-5 (default: every level)
 
 Exit codes: 0 success, 1 content fault or other error, 2 bad command line.
 )";

@@ -5,6 +5,7 @@
 // accepted only by the commands it makes sense for, so a typo such as `play --bot auto` is
 // reported instead of silently ignored.
 
+#include "app/headless/BalanceRunner.h"
 #include "app/headless/Bot.h"
 #include "app/headless/SessionOptions.h"
 #include "app/headless/ShotRunner.h"
@@ -13,8 +14,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-enum class Command { Play, Sim, Validate, Shot, Help };
+enum class Command { Play, Sim, Validate, Shot, Balance, Help };
 
 struct CommandLine {
     Command command = Command::Play;
@@ -38,6 +40,11 @@ struct CommandLine {
     std::optional<double> at;
     std::optional<std::string> outFile;
     std::optional<std::string> fontPath;
+    // sim: the auto bot's skill (a weaker player below 1) and the seed of its noise.
+    std::optional<float> skill;
+    // balance: runs per level and player, and the levels (empty: all).
+    int runs = 20;
+    std::vector<int> levels;
 
     // The content folder defaults to the installed one (see ContentLocation).
     CommandLine();
@@ -47,6 +54,7 @@ struct CommandLine {
     SimOptions Sim() const;
     ShotOptions Shot() const;
     PlayOptions Play() const;
+    BalanceOptions Balance() const;
 
     bool operator==(const CommandLine&) const = default;
 };
@@ -65,5 +73,5 @@ CommandLineResult ParseCommandLine(int argc, char** argv);
 // The synopsis and a line per option, as --help prints it.
 std::string UsageText();
 
-// "play", "sim", "validate", "shot" or "help".
+// "play", "sim", "validate", "shot", "balance" or "help".
 const char* CommandName(Command command);

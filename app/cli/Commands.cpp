@@ -1,5 +1,6 @@
 #include "app/cli/Commands.h"
 
+#include "app/headless/BalanceRunner.h"
 #include "app/headless/ShotRunner.h"
 #include "app/headless/SimRunner.h"
 #include "app/headless/Validator.h"
@@ -10,8 +11,13 @@
 #include "app/render/OffscreenRenderer.h"
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,18 +65,44 @@ int Shot(const CommandLine& commandLine) {
 #endif
 }
 
+// An input script must be a file that can be read now: a folder would play as an empty script.
+// "" when it is, else why not.
+std::string InputFileFault(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) != 0)) {
+        return std::strerror(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+    }
+    return "";
+}
+
+int Sim(const CommandLine& commandLine) {
+    if (commandLine.inputFile) {
+        if (std::string fault = InputFileFault(*commandLine.inputFile); !fault.empty()) {
+            std::cerr << "dronerun: --input expects a readable file, and '" << *commandLine.inputFile
+                      << "' is not: " << fault << ". Try 'dronerun --help'.\n";
+            return 2;
+        }
+    }
+    return SimRunner(commandLine.Sim()).Run(std::cout, std::cerr);
+}
+
 } // namespace
 
 int RunCommand(const CommandLine& commandLine) {
     switch (commandLine.command) {
     case Command::Sim:
-        return SimRunner(commandLine.Sim()).Run(std::cout, std::cerr);
+        return Sim(commandLine);
     case Command::Validate:
         return Validator(commandLine.contentDir).Run(std::cout, std::cerr);
     case Command::Play:
         return Play(commandLine);
     case Command::Shot:
         return Shot(commandLine);
+    case Command::Balance:
+        return BalanceRunner(commandLine.Balance()).Run(std::cout, std::cerr);
     default:
         std::cerr << "dronerun: the " << CommandName(commandLine.command)
                   << " command is not available in this build yet\n";

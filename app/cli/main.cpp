@@ -1,6 +1,7 @@
 #include "app/cli/CommandLine.h"
 #include "app/cli/Commands.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -20,6 +21,9 @@ std::string OneLine(std::string text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) must not kill the game: writes past it fail with EFBIG
+    // instead, which the save, the trace and the screenshots each report and live through.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         CommandLineResult parsed = ParseCommandLine(argc, argv);
         if (!parsed.Ok()) {

@@ -459,7 +459,8 @@ float AutoBot::Worth(const Thing& thing, const PlayerController& player, float d
 void AutoBot::Steer(World& world, const PlayerController& player) {
     const float width = world.screenSize().x;
     const float clamp = player.roadClamp;
-    const float desired = std::clamp(target_ + LEAD * (target_ - player.currentRoadX), -clamp, clamp);
+    const float aim = handicap_ ? handicap_->Aim(world.time().unscaledTime, target_) : target_;
+    const float desired = std::clamp(aim + LEAD * (aim - player.currentRoadX), -clamp, clamp);
     // Finger travel not yet read by a physics step still moves the asked-for offset.
     const InputManager* input = InputManager::instance.Get();
     const float consumed = input != nullptr ? input->lastPointView.x * width : finger_.x;

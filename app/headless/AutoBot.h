@@ -24,11 +24,13 @@
 // it taps again when the steering hint slows the game (the hint waits for a touch).
 
 #include "app/headless/Bot.h"
+#include "app/headless/BotHandicap.h"
 #include "app/headless/LanePlanner.h"
 #include "core/Ref.h"
 #include "core/Vector3.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 class Collider;
@@ -41,6 +43,10 @@ class LevelManager;
 
 class AutoBot : public Bot {
 public:
+    AutoBot() = default;
+    // A weaker player: the line it chooses reaches the finger late and shaky (see BotHandicap).
+    explicit AutoBot(BotHandicap handicap) : handicap_(handicap) {}
+
     void BeforeFrame(World& world) override;
 
     // How far down the path the bot looks, world units.
@@ -126,4 +132,5 @@ private:
     float weaponYMax_ = 0.0f;
     // Across the screen (0..1) where the finger goes down next.
     float pressX_ = PRESS_X;
+    std::optional<BotHandicap> handicap_;
 };

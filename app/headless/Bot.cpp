@@ -22,6 +22,13 @@ std::unique_ptr<Bot> Bot::Make(BotKind kind) {
     return nullptr;
 }
 
+std::unique_ptr<Bot> Bot::Make(BotKind kind, const std::optional<BotHandicap>& handicap) {
+    if (kind == BotKind::Auto && handicap) {
+        return std::make_unique<AutoBot>(*handicap);
+    }
+    return Make(kind);
+}
+
 bool Bot::Running(World&) {
     TamberTemplate::LevelManager* manager = TamberTemplate::LevelManager::instance.Get();
     PlayerController* player = PlayerController::Of(manager);

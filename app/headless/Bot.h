@@ -4,11 +4,14 @@
 // it, through the World's pointer in logical pixels. It never calls into the game. The start
 // button is pressed by the sim, not the bot; a bot begins once the craft is moving.
 //
-// Bots draw no random numbers, so a seeded run is the same run every time.
+// Bots draw no random numbers from the game's generator, so a seeded run is the same run every
+// time; a handicapped bot draws its noise from a generator of its own.
 
+#include "app/headless/BotHandicap.h"
 #include "core/Vector2.h"
 
 #include <memory>
+#include <optional>
 
 class World;
 
@@ -20,6 +23,9 @@ public:
 
     // The bot of that kind; null for Idle, which never touches the screen after the start.
     static std::unique_ptr<Bot> Make(BotKind kind);
+    // The same, with the auto bot made weaker by `handicap` when one is given (the other bots
+    // have no skill to lose).
+    static std::unique_ptr<Bot> Make(BotKind kind, const std::optional<BotHandicap>& handicap);
 
     virtual void BeforeFrame(World& world) = 0;
 

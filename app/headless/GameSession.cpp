@@ -1,6 +1,7 @@
 #include "app/headless/GameSession.h"
 
 #include "platform/content/Content.h"
+#include "template/LaunchSettings.h"
 
 #include <ostream>
 
@@ -11,17 +12,19 @@ WorldOptions GameSession::OptionsFor(const SessionOptions& session, HapticDevice
     options.platform =
         session.platform == PlatformChoice::Editor ? PlatformKind::Editor : PlatformKind::AndroidPlayer;
     options.seed = session.seed;
-    options.level = session.level;
     options.frameTime = static_cast<float>(session.dt);
     options.screenSize = {static_cast<float>(session.size.width), static_cast<float>(session.size.height)};
     options.hapticDevice = hapticDevice;
     return options;
 }
 
-GameSession::GameSession(WorldOptions options) : world_(std::make_unique<World>(std::move(options))) {}
+GameSession::GameSession(WorldOptions options, std::optional<int> level)
+    : world_(std::make_unique<World>(std::move(options))) {
+    TamberTemplate::LaunchSettings::Of(*world_).level = level;
+}
 
 GameSession::GameSession(const SessionOptions& session, HapticDevice* hapticDevice)
-    : GameSession(OptionsFor(session, hapticDevice)) {}
+    : GameSession(OptionsFor(session, hapticDevice), session.level) {}
 
 GameSession::~GameSession() = default;
 

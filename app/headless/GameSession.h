@@ -13,6 +13,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 
 class HapticDevice;
 
@@ -22,7 +23,8 @@ public:
     // size, frame time); `hapticDevice` is the front end's motor, if any.
     static WorldOptions OptionsFor(const SessionOptions& session, HapticDevice* hapticDevice = nullptr);
 
-    explicit GameSession(WorldOptions options);
+    // `level` is a level number asked for at launch (see LaunchSettings).
+    explicit GameSession(WorldOptions options, std::optional<int> level = std::nullopt);
     explicit GameSession(const SessionOptions& session, HapticDevice* hapticDevice = nullptr);
     ~GameSession();
     GameSession(const GameSession&) = delete;

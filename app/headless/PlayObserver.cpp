@@ -20,9 +20,11 @@ std::string StackName(BaseStack::StackType type) {
     return type == BaseStack::StackType::Drone ? "Drone" : "Weapon";
 }
 
+// The total on show, which counts up per arriving coin; the saved total has the whole award
+// from the moment it is decided.
 int Money() {
     GameManager* game = GameManager::instance.Get();
-    return game != nullptr ? game->money : 0;
+    return game != nullptr ? game->shownMoney : 0;
 }
 
 } // namespace

@@ -48,7 +48,7 @@ int ShotRunner::Run(std::ostream& out, std::ostream& err) {
     }
     // Rendering a picture must not touch the player's progress, nor depend on it.
     options.savePath = ":memory:";
-    GameSession session(options);
+    GameSession session(options, options_.level);
     if (!session.Start(err)) {
         return 1;
     }

@@ -121,6 +121,7 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults) {
 bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std::ostream& warnings) {
     const auto wallStart = std::chrono::steady_clock::now();
     summary = SimSummary();
+    saveInUse_ = false;
 
     InputScript script;
     if (options_.inputFile && !InputScript::Load(*options_.inputFile, script, faults)) {
@@ -137,6 +138,11 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     PlayObserver observer;
     FaultLog log(warnings);
     GameSession session(options_);
+    // The store has said so in one line; a run must not play on another game's save.
+    if (session.world().store().inUse()) {
+        saveInUse_ = true;
+        return false;
+    }
     std::ostringstream startError;
     if (!session.Start(startError)) {
         log.MoveTo(faults);
@@ -153,7 +159,7 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     World& world = session.world();
     const double dt = options_.dt;
     const double limit = options_.seconds;
-    std::unique_ptr<Bot> bot = Bot::Make(options_.bot);
+    std::unique_ptr<Bot> bot = Bot::Make(options_.bot, options_.handicap);
     double clock = 0.0;
     int frame = 0;
     double nextProgress = PROGRESS_SECONDS;
@@ -253,7 +259,10 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
         out << SummaryJson(summary, options_.json) << '\n';
     }
     for (const std::string& fault : faults) {
-        err << "dronerun: " << fault << '\n';
+        err << "dronerun: " << Log::Printable(fault) << '\n';
+    }
+    if (saveInUse_) {
+        return 2;
     }
     return played && faults.empty() ? 0 : 1;
 }

@@ -33,6 +33,8 @@ struct SimOptions : SessionOptions {
     std::optional<std::string> traceFile;
     bool json = false;
     bool noStart = false;
+    // A weaker auto bot (see BotHandicap): its skill from 0 to 1 and the seed of its noise.
+    std::optional<BotHandicap> handicap;
 };
 
 struct SimSummary {
@@ -69,7 +71,8 @@ public:
     bool Play(SimSummary& summary, std::vector<std::string>& faults);
 
     // Play, then the summary on `out` (one line with --json, indented otherwise) and the faults
-    // on `err`. 0 when the run played without faults, 1 otherwise.
+    // on `err`. 0 when the run played without faults, 2 when another process holds the save
+    // (nothing played, nothing written), 1 otherwise.
     int Run(std::ostream& out, std::ostream& err);
 
     static std::string SummaryJson(const SimSummary& summary, bool oneLine);
@@ -89,4 +92,5 @@ private:
     SimOptions options_;
     std::ostream* progress_ = nullptr;
     int lastReported_ = -1;
+    bool saveInUse_ = false;
 };

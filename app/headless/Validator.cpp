@@ -510,7 +510,7 @@ int Validator::Run(std::ostream& out, std::ostream& err) {
     std::vector<std::string> faults;
     if (!Check(faults)) {
         for (const std::string& fault : faults) {
-            err << fault << '\n';
+            err << Log::Printable(fault) << '\n';
         }
         err << "dronerun: " << faults.size() << " fault(s) in " << root_.string() << '\n';
         return 1;

@@ -1,7 +1,7 @@
 #pragma once
 // An OpenGL 3.3 core context (in the ES 3.0 subset the renderer keeps to) for drawing off-screen,
-// current on the thread that opened it. The renderer does not know where it comes from: the
-// desktop front end makes one from a hidden window on SDL's offscreen driver.
+// current on the thread that opened it. The renderer does not know where it comes from: a front
+// end makes it (the desktop's comes from a hidden stand-in window of its own).
 
 #include <string>
 

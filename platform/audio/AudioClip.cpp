@@ -16,6 +16,9 @@ AssetRegistration<AudioClip> registration;
 
 constexpr uint16_t FORMAT_PCM = 1;
 constexpr uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
+// A clip holds at most this much sample data (about 6 minutes of 16-bit stereo at 44.1 kHz), so
+// its frame count always fits an int.
+constexpr uint32_t MAX_SAMPLE_BYTES = 64u * 1024u * 1024u;
 
 uint16_t U16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -126,6 +129,11 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::vector<uint8_t> file, 
                 error = "sample data before the format chunk";
                 return nullptr;
             }
+            if (length > MAX_SAMPLE_BYTES) {
+                error = "its header gives " + std::to_string(length) +
+                        " bytes of samples, more than the 64 MB a clip may hold";
+                return nullptr;
+            }
             if (length > available) {
                 error = "truncated sample data (" + std::to_string(available) + " of " +
                         std::to_string(length) + " bytes)";
@@ -191,8 +199,8 @@ std::shared_ptr<const AudioClip> AudioClip::LoadOgg(const std::filesystem::path&
 std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, std::string name,
                                                     std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(file, bytes)) {
-        error = file.string() + ": cannot be read";
+    if (std::string why; !ReadFileBytes(file, bytes, &why)) {
+        error = file.string() + ": " + why;
         return nullptr;
     }
     std::string reason;

@@ -5,6 +5,7 @@
 #include "platform/World.h"
 #include "platform/content/ContentReader.h"
 #include "platform/content/FileBytes.h"
+#include "platform/content/JsonDepth.h"
 #include "platform/content/SubtreeCopier.h"
 #include "platform/content/Template.h"
 #include "platform/content/TemplateParser.h"
@@ -77,12 +78,19 @@ std::pair<int, int> LineColumn(const std::string& text, size_t offset) {
 std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::string& display,
                                           std::vector<std::string>& faults) {
     std::string text;
-    if (!ReadFileBytes(file, text)) {
-        faults.push_back(display + ": cannot read the file");
+    if (std::string why; !ReadFileBytes(file, text, &why)) {
+        faults.push_back(display + ": " +
+                         (why == "cannot be read" ? std::string("cannot read the file") : why));
         return nullptr;
     }
     try {
-        return std::make_shared<const Json>(Json::parse(text));
+        auto document = std::make_shared<const Json>(Json::parse(text));
+        if (std::string deepest; !JsonDepthWithin(*document, MAX_JSON_DEPTH, deepest)) {
+            faults.push_back(display + ": " + deepest + ": nested more than " +
+                             std::to_string(MAX_JSON_DEPTH) + " arrays and objects deep");
+            return nullptr;
+        }
+        return document;
     } catch (const Json::parse_error& e) {
         auto [line, column] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
         std::string what = e.what();
@@ -144,8 +152,8 @@ bool Content::ReadFile(std::string_view resourcePath, std::string_view extension
     if (!Resolve(resourcePath, extension, file, error)) {
         return false;
     }
-    if (!ReadFileBytes(file, bytes)) {
-        error = file.string() + ": cannot be read";
+    if (std::string why; !ReadFileBytes(file, bytes, &why)) {
+        error = file.string() + ": " + why;
         return false;
     }
     return true;

@@ -53,8 +53,13 @@ bool ReadFloats(const Json& v, size_t minCount, size_t count, float* out, const 
     }
     for (size_t i = 0; i < v.size(); ++i) {
         double d = 0.0;
-        if (!ReadNumber(v[i], d) || std::fabs(d) > FLT_MAX) {
+        if (!ReadNumber(v[i], d)) {
             Expected(ctx, what, v);
+            return false;
+        }
+        if (std::fabs(d) > FLT_MAX) {
+            ctx.Error("the number " + v[i].dump() + " (item " + std::to_string(i) +
+                      ") is out of the float range (at most about 3.4e38 either way)");
             return false;
         }
         out[i] = static_cast<float>(d);
@@ -120,7 +125,7 @@ void Read(const Json& v, float& out, LoadContext& ctx) {
         return;
     }
     if (std::fabs(d) > FLT_MAX) {
-        ctx.Error("the number " + v.dump() + " is out of range");
+        ctx.Error("the number " + v.dump() + " is out of the float range (at most about 3.4e38 either way)");
         return;
     }
     out = static_cast<float>(d);

@@ -1,6 +1,7 @@
 #include "platform/render/Material.h"
 
 #include "platform/content/Content.h"
+#include "platform/content/JsonDepth.h"
 #include "platform/render/Sprite.h"
 
 #include <fstream>
@@ -91,6 +92,11 @@ std::shared_ptr<Material> Material::Parse(const std::string& text, const std::st
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         error = file + ": not valid JSON";
+        return nullptr;
+    }
+    if (std::string deepest; !JsonDepthWithin(doc, MAX_JSON_DEPTH, deepest)) {
+        error = file + ": " + deepest + ": nested more than " + std::to_string(MAX_JSON_DEPTH) +
+                " arrays and objects deep";
         return nullptr;
     }
     if (!doc.is_object()) {

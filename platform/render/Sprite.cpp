@@ -5,7 +5,10 @@
 #include "platform/content/FileBytes.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iterator>
+#include <limits>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -22,13 +25,94 @@ bool HasPngSignature(const uint8_t* bytes, size_t size) {
            std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), bytes);
 }
 
+uint32_t BigEndian32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
+           static_cast<uint32_t>(at[2]) << 8 | static_cast<uint32_t>(at[3]);
+}
+
+// A chunk type as text, with anything but letters shown as \xNN.
+std::string ChunkName(const uint8_t* type) {
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+        if (std::isalpha(type[i])) {
+            name += static_cast<char>(type[i]);
+        } else {
+            const char* digits = "0123456789abcdef";
+            name += "\\x";
+            name += digits[type[i] >> 4];
+            name += digits[type[i] & 15];
+        }
+    }
+    return name;
+}
+
+// What the decoder is never handed: a file that is no PNG, an image past the size limit (from
+// its header, before a byte of pixels is decoded), or chunks that run past the end of the file or
+// leave the first IDAT chunk empty (which the decoder does not survive). "" when the image may be
+// decoded, with its size in `width` and `height`.
+std::string CheckPng(const uint8_t* bytes, size_t size, int& width, int& height) {
+    if (!HasPngSignature(bytes, size)) {
+        return "not a PNG image";
+    }
+    size_t at = sizeof(PNG_SIGNATURE);
+    if (size < at + 8 + 13 + 4 || BigEndian32(bytes + at) != 13 ||
+        std::memcmp(bytes + at + 4, "IHDR", 4) != 0) {
+        return "broken PNG image (it does not start with its IHDR header chunk)";
+    }
+    const uint32_t w = BigEndian32(bytes + at + 8);
+    const uint32_t h = BigEndian32(bytes + at + 12);
+    if (w == 0 || h == 0) {
+        return "broken PNG image (its header gives a size of " + std::to_string(w) + " x " +
+               std::to_string(h) + ")";
+    }
+    if (w > static_cast<uint32_t>(Sprite::MAX_SIDE) || h > static_cast<uint32_t>(Sprite::MAX_SIDE)) {
+        return "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, larger than the " +
+               std::to_string(Sprite::MAX_SIDE) + " x " + std::to_string(Sprite::MAX_SIDE) +
+               " an image may be";
+    }
+    while (at + 12 <= size) {
+        const uint32_t length = BigEndian32(bytes + at);
+        const uint8_t* type = bytes + at + 4;
+        if (length > size - at - 12) {
+            return "broken PNG image (its " + ChunkName(type) + " chunk at byte " + std::to_string(at) +
+                   " runs past the end of the file)";
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (length == 0) {
+                return "broken PNG image (its first IDAT chunk is empty)";
+            }
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            return "";
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + static_cast<size_t>(length);
+    }
+    return "broken PNG image (it holds no image data)";
+}
+
+std::string DecoderReason() {
+    const char* reason = stbi_failure_reason();
+    return reason != nullptr && *reason != '\0' ? reason : "the decoder gave no reason";
+}
+
 // RGBA pixels, or empty with the reason in `error`.
 std::vector<uint8_t> DecodeRgba(const uint8_t* bytes, size_t size, int& width, int& height,
                                 std::string& error) {
+    if (std::string fault = CheckPng(bytes, size, width, height); !fault.empty()) {
+        error = fault;
+        return {};
+    }
+    if (size > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        error = "the file is too large to decode";
+        return {};
+    }
     int channels = 0;
     stbi_uc* decoded = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
     if (decoded == nullptr) {
-        error = std::string("broken PNG image (") + stbi_failure_reason() + ")";
+        error = "broken PNG image (" + DecoderReason() + ")";
         return {};
     }
     std::vector<uint8_t> rgba(decoded,
@@ -107,22 +191,15 @@ std::shared_ptr<const Sprite> Sprite::DecodePng(const uint8_t* bytes, size_t siz
 std::shared_ptr<const Sprite> Sprite::LoadPng(const std::filesystem::path& file, std::string name,
                                               std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(file, bytes)) {
-        error = file.string() + ": cannot be read";
+    if (std::string why; !ReadFileBytes(file, bytes, &why)) {
+        error = file.string() + ": " + why;
         return nullptr;
     }
     // The header alone says whether this is an image and how large; the pixels wait for first use.
     int width = 0;
     int height = 0;
-    int channels = 0;
-    if (!HasPngSignature(bytes.data(), bytes.size())) {
-        error = file.string() + ": not a PNG image";
-        return nullptr;
-    }
-    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ==
-            0 ||
-        width <= 0 || height <= 0) {
-        error = file.string() + ": broken PNG image (" + stbi_failure_reason() + ")";
+    if (std::string fault = CheckPng(bytes.data(), bytes.size(), width, height); !fault.empty()) {
+        error = file.string() + ": " + fault;
         return nullptr;
     }
     return std::make_shared<const Sprite>(std::move(name), file, width, height, std::move(bytes));

@@ -24,6 +24,10 @@ class Content;
 
 class Sprite {
 public:
+    // No image may be wider or taller (a 4096 x 4096 image takes 64 MB decoded); the size is
+    // read from the file's header and a larger one refused before anything is decoded.
+    static constexpr int MAX_SIDE = 4096;
+
     // `rgba` holds width * height * 4 bytes, top row first.
     Sprite(std::string name, int width, int height, std::vector<uint8_t> rgba, float pixelsPerUnit = 100.0f);
 

@@ -5,6 +5,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 namespace {
 
 uint32_t NextSerial() {
-    static uint32_t serial = 0;
+    static std::atomic<uint32_t> serial = 0;
     return ++serial;
 }
 
@@ -23,7 +24,7 @@ struct CurrentCache {
     TweenManager* manager = nullptr;
 };
 CurrentCache& Cache() {
-    static CurrentCache cache;
+    thread_local CurrentCache cache;
     return cache;
 }
 

@@ -84,16 +84,16 @@ void RectTransform::SyncChain() const {
 
 namespace {
 
-// A layout change never runs outside code, so one scratch list serves every change.
+// A layout change never runs outside code, so one scratch list per thread serves every change.
 std::vector<std::pair<const RectTransform*, Vector2>>& SavedLayout() {
-    static std::vector<std::pair<const RectTransform*, Vector2>> saved;
+    thread_local std::vector<std::pair<const RectTransform*, Vector2>> saved;
     return saved;
 }
 
 } // namespace
 
 void RectTransform::SaveLayout() const {
-    static std::vector<const Entity*> stack;
+    thread_local std::vector<const Entity*> stack;
     auto& saved = SavedLayout();
     saved.clear();
     SyncChain();

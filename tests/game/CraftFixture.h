@@ -82,6 +82,7 @@ protected:
     }
     TamberTemplate::LevelManager& Level() const { return *TamberTemplate::LevelManager::instance; }
     int Money() const { return TamberTemplate::GameManager::instance->money; }
+    int ShownMoney() const { return TamberTemplate::GameManager::instance->shownMoney; }
 
     // A tap on the start screen's button, as a player starts a run.
     void StartRun() {

@@ -10,6 +10,7 @@
 #include "platform/render/TextLabel.h"
 #include "template/BatteryPanel.h"
 #include "template/CameraManager.h"
+#include "template/DataManager.h"
 #include "template/InputManager.h"
 
 #include <functional>
@@ -362,13 +363,15 @@ TEST_F(RunnerTest, TheFinishLinesUpAttacksDrainsTheBatteryAndPaysTheLevelSum) {
     EXPECT_EQ(end[0].reward, 3);
     EXPECT_TRUE(end[0].pop);
 
-    const int money = Money();
+    const int shown = ShownMoney();
+    EXPECT_EQ(Money() - shown, 3) << "weapon 1 + drone 2, saved whole at the end, before any coin lands";
+    EXPECT_EQ(TamberTemplate::DataManager::instance->level, 2) << "saved with the next level";
     Advance(1.45f);
     EXPECT_TRUE(ends.empty()) << "success comes 1.5 s after the end";
     Advance(0.1f);
     EXPECT_EQ(ends, std::vector<bool>{true});
     LandCoins();
-    EXPECT_EQ(Money() - money, 3) << "weapon 1 + drone 2";
+    EXPECT_EQ(ShownMoney() - shown, 3) << "the counter caught up coin by coin";
     Advance(0.6f);
     EXPECT_NEAR(battery.transform().position().x, -150.0f, 1e-3f) << "and slid out again";
 }

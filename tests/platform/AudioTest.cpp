@@ -120,11 +120,16 @@ TEST(AudioClipTest, RefusesWhatItCannotPlay) {
     WavSpec cut;
     cut.data = {1, 2, 3, 4};
     cut.dataLengthBias = 100;
+    // A header claiming more than 2^31 frames once ended in a negative count.
+    WavSpec endless;
+    endless.data = {1, 2, 3, 4};
+    endless.dataLengthBias = 0x7ffffff0;
     const Case cases[] = {
         {"float samples", floats, "PCM"},
         {"six channels", surround, "channels"},
         {"24 bits", wide, "bits"},
         {"truncated", cut, "truncated"},
+        {"more than a clip may hold", endless, "more than the 64 MB a clip may hold"},
     };
     for (const Case& c : cases) {
         std::string error;

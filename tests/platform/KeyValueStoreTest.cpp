@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -410,3 +411,76 @@ TEST_F(KeyValueStoreTest, DefaultPathFollowsXdgDataHomeWhenAbsolute) {
 }
 
 } // namespace
+
+TEST_F(KeyValueStoreTest, ASaveThatCanBeReadButNotWrittenShowsItsProgressAndSaysSoOnce) {
+    const std::string path = PathOf("save.db");
+    {
+        KeyValueStore writer(path);
+        writer.SetInt("level", 5);
+        writer.SetInt("money", 30);
+        writer.Save();
+    }
+    const std::string before = ReadBytes(path);
+    LogCapture log;
+    {
+        // Past one byte nothing can grow: not the log, not the shared-memory index.
+        FileSizeLimit full(1);
+        KeyValueStore store(path);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_FALSE(store.inUse());
+        EXPECT_EQ(store.GetInt("level", 1), 5);
+        EXPECT_EQ(store.GetInt("money", 0), 30);
+        store.SetInt("money", 31);
+        store.Save();
+        store.Save();
+        EXPECT_EQ(store.GetInt("money", 0), 31) << "play goes on in memory";
+    }
+    ASSERT_EQ(log.warnings().size(), 1u) << log.warnings().back();
+    EXPECT_TRUE(log.Contains("kept in memory only"));
+    EXPECT_EQ(ReadBytes(path), before) << "the file is left as it was";
+    EXPECT_TRUE(FilesStartingWith(folder_, "save.db.corrupt-").empty());
+}
+
+// A second process on a save finds it in use, leaves it alone and plays in memory; once the
+// first is killed the save is free again, with nothing of the second in it.
+TEST_F(KeyValueStoreTest, OneProcessPerSaveAndAKilledHolderNeverBlocks) {
+    const std::string path = PathOf("save.db");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        KeyValueStore store(path);
+        store.SetInt("money", 7);
+        store.Save();
+        const char byte = store.persistent() ? 'y' : 'n';
+        (void)!write(ready[1], &byte, 1);
+        pause(); // until killed
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(byte, 'y');
+    {
+        LogCapture log;
+        KeyValueStore second(path);
+        EXPECT_TRUE(second.inUse());
+        EXPECT_FALSE(second.persistent());
+        EXPECT_EQ(second.GetInt("money", -1), -1) << "nothing is read from a save another process holds";
+        second.SetInt("money", 99);
+        second.Save();
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_TRUE(log.Contains("in use by another running copy of the game"));
+        EXPECT_TRUE(log.Contains(path));
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    LogCapture log;
+    KeyValueStore after(path);
+    EXPECT_FALSE(after.inUse()) << "the kernel dropped the killed holder's lock";
+    EXPECT_TRUE(after.persistent());
+    EXPECT_EQ(after.GetInt("money", -1), 7);
+    EXPECT_TRUE(log.warnings().empty());
+}

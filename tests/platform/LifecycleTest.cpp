@@ -2,6 +2,8 @@
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -250,4 +252,38 @@ TEST_F(LifecycleTest, HooksFollowSwitchingAndMovesInTheTree) {
     world.Destroy(plain);
     world.Step();
     EXPECT_EQ(frames(), (Names{"bullet", "busy"}));
+}
+
+TEST(WorldCurrentTest, TheCurrentWorldIsAlwaysALiveOneWhateverTheOrderWorldsGoIn) {
+    WorldOptions options;
+    auto first = std::make_unique<World>(options);
+    auto second = std::make_unique<World>(options);
+    EXPECT_EQ(World::Current(), second.get());
+    // The older World goes first: the newer one stays current, and once it goes too no dead
+    // World comes back.
+    first.reset();
+    EXPECT_EQ(World::Current(), second.get());
+    second.reset();
+    EXPECT_EQ(World::Current(), nullptr);
+
+    auto third = std::make_unique<World>(options);
+    {
+        World fourth(options);
+        EXPECT_EQ(World::Current(), &fourth);
+    }
+    EXPECT_EQ(World::Current(), third.get());
+}
+
+TEST(WorldCurrentTest, EachThreadHasItsOwnCurrentWorld) {
+    WorldOptions options;
+    World here(options);
+    World* seenThere = &here;
+    std::thread([&] {
+        EXPECT_EQ(World::Current(), nullptr);
+        World there(options);
+        seenThere = World::Current();
+        EXPECT_EQ(seenThere, &there);
+    }).join();
+    EXPECT_NE(seenThere, &here);
+    EXPECT_EQ(World::Current(), &here);
 }

@@ -9,6 +9,7 @@
 #include "template/DataManager.h"
 #include "template/DelayManager.h"
 #include "template/GameManager.h"
+#include "template/LaunchSettings.h"
 #include "template/LevelContainer.h"
 #include "template/LevelManager.h"
 #include "template/SoundManager.h"
@@ -34,9 +35,9 @@ struct LevelLoading : ::testing::Test {
     void Open(PlatformKind platform, std::optional<int> askedFor = std::nullopt) {
         WorldOptions options = FlowWorldOptions(save.savePath(), platform);
         options.contentRoot = FLOW_CONTENT;
-        options.level = askedFor;
-        world.reset(); // the old world goes first, so the new one is the current one throughout
+        world.reset(); // the old world goes first, so its save is closed before the new one opens it
         world = std::make_unique<World>(options);
+        TamberTemplate::LaunchSettings::Of(*world).level = askedFor;
     }
     void SaveLevel(int level) {
         KeyValueStore store(save.savePath());
@@ -191,6 +192,28 @@ TEST_F(LevelLoading, RestartsKeepOneOfEachPersistentManagerAndBuildTheNextLevel)
     EXPECT_EQ(world->analytics().initializeCount(), 1);
     EXPECT_EQ(Built()->entity().name(), "Level 2");
     EXPECT_EQ(CountRootsNamedLevel(), 1) << "the old level went with the old scene";
+}
+
+TEST_F(LevelLoading, ARestartBetweenTheWinAndItsSuccessBuildsTheNextLevelAndPaysOnce) {
+    SaveLevel(2);
+    Open(PlatformKind::AndroidPlayer);
+    Play();
+    GameManager* game = GameManager::instance.Get();
+    EXPECT_EQ(Built()->entity().name(), "Level 1");
+    game->WinLevel(9);
+    game->RestartScene(); // before LevelManager.Success
+    world->Step();
+    world->Step();
+    EXPECT_EQ(game->level, 3);
+    EXPECT_EQ(Built()->entity().name(), "Level 2") << "the won level is not offered again";
+    EXPECT_EQ(game->money, 9);
+    game->RestartScene();
+    world->Step();
+    world->Step();
+    EXPECT_EQ(game->level, 3) << "the advance is taken once";
+    KeyValueStore reader(save.savePath());
+    EXPECT_EQ(reader.GetInt("level", -99), 3);
+    EXPECT_EQ(reader.GetInt("money", -99), 9);
 }
 
 TEST_F(LevelLoading, SoundsFromSceneDataFollowTheSavedSettingAndOutliveReloads) {

@@ -4,8 +4,10 @@
 #include "platform/Log.h"
 #include "template/DataManager.h"
 #include "template/GameManager.h"
+#include "template/LaunchSettings.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using TamberTemplate::DataManager;
 using TamberTemplate::GameManager;
@@ -119,8 +121,8 @@ TEST_F(SavedProgressTest, TheLevelNumberFollowsThePlatformRule) {
     for (const GameCase& c : cases) {
         Seed({{"level", 7}, {"money", 12}});
         WorldOptions options = FlowWorldOptions(save.savePath(), c.platform);
-        options.level = c.askedFor;
         World world(options);
+        TamberTemplate::LaunchSettings::Of(world).level = c.askedFor;
         CreateData(world);
         GameManager& game = AddUncreated<GameManager>(world, "Game");
         game.level = c.sceneLevel;
@@ -150,6 +152,76 @@ TEST_F(SavedProgressTest, AddMoneyAndLevelUpUpdateGameDataAndStoreTogether) {
     GameManager& game = world->CreateEntity("Game").AddComponent<GameManager>();
     EXPECT_EQ(game.level, 5);
     EXPECT_EQ(game.money, 15);
+}
+
+TEST_F(SavedProgressTest, AWinSavesTheRewardWithTheNextLevelAndItsSuccessWritesNothingMore) {
+    Seed({{"level", 4}, {"money", 10}});
+    auto world = Open(PlatformKind::AndroidPlayer);
+    CreateData(*world);
+    GameManager& game = world->CreateEntity("Game").AddComponent<GameManager>();
+    game.WinLevel(20);
+    EXPECT_EQ(Stored("level", -99), 5) << "the advance is saved with the reward";
+    EXPECT_EQ(Stored("money", -99), 30);
+    EXPECT_EQ(game.level, 4) << "the level being played keeps its number until its success";
+    EXPECT_EQ(game.shownMoney, 10) << "the counter waits for the coins";
+
+    game.WinLevel(20); // a second decision before the advance is taken
+    EXPECT_EQ(Stored("level", -99), 5) << "never skips a level";
+    EXPECT_EQ(Stored("money", -99), 50);
+
+    Seed({{"level", 77}}); // anything LevelUp wrote would overwrite this
+    game.LevelUp();
+    EXPECT_EQ(game.level, 5);
+    EXPECT_EQ(Stored("level", -99), 77) << "the success writes nothing";
+    EXPECT_FALSE(game.TakePendingLevel());
+    game.LevelUp();
+    EXPECT_EQ(game.level, 6) << "with no win pending, a level up saves at once as before";
+    EXPECT_EQ(Stored("level", -99), 6);
+}
+
+TEST_F(SavedProgressTest, LevelAndMoneySaturateInsteadOfWrapping) {
+    const int top = std::numeric_limits<int>::max();
+    Seed({{"level", top}, {"money", top - 5}});
+    auto world = Open(PlatformKind::AndroidPlayer);
+    CreateData(*world);
+    GameManager& game = world->CreateEntity("Game").AddComponent<GameManager>();
+    game.WinLevel(70);
+    EXPECT_EQ(Stored("level", -99), top);
+    EXPECT_EQ(Stored("money", -99), top);
+    game.AddMoney(top);
+    EXPECT_EQ(game.money, top);
+    game.ShowMoney(top);
+    EXPECT_EQ(game.shownMoney, top);
+    game.LevelUp();
+    EXPECT_EQ(game.level, top);
+    EXPECT_EQ(GameManager::SaturatingAdd(std::numeric_limits<int>::min(), -1),
+              std::numeric_limits<int>::min());
+}
+
+TEST_F(SavedProgressTest, SavedValuesOutOfRangeAreRepairedSavedAndToldInOneLine) {
+    struct Case {
+        int level;
+        int money;
+        int expectedLevel;
+        int expectedMoney;
+        size_t lines;
+    };
+    const int bottom = std::numeric_limits<int>::min();
+    for (Case c :
+         {Case{0, 5, 1, 5, 1}, Case{-1, -1, 1, 0, 1}, Case{bottom, bottom, 1, 0, 1}, Case{3, 7, 3, 7, 0}}) {
+        Seed({{"level", c.level}, {"money", c.money}});
+        LogCapture log;
+        auto world = Open();
+        DataManager& data = CreateData(*world);
+        EXPECT_EQ(data.level, c.expectedLevel) << c.level;
+        EXPECT_EQ(data.money, c.expectedMoney) << c.money;
+        EXPECT_EQ(log.warnings().size(), c.lines) << c.level << ", " << c.money;
+        if (c.lines > 0) {
+            EXPECT_NE(log.warnings().front().find("repaired"), std::string::npos) << log.warnings().front();
+        }
+        EXPECT_EQ(Stored("level", -99), c.expectedLevel) << "the repair is saved, so it is told once";
+        EXPECT_EQ(Stored("money", -99), c.expectedMoney);
+    }
 }
 
 TEST_F(SavedProgressTest, InTheEditorMoneyIsSavedButTheSavedLevelIsLeftAlone) {

@@ -79,10 +79,10 @@ TEST(CommandLineTest, GoodCommandLinesGiveTheirFields) {
         {{}, [](CommandLine&) {}},
         {{"play"}, [](CommandLine&) {}},
         {{"--level", "3"}, [](CommandLine& c) { c.level = 3; }},
-        {{"play", "--level=0", "--platform", "editor", "--save", ":memory:", "--size", "540x960",
+        {{"play", "--level=1", "--platform", "editor", "--save", ":memory:", "--size", "540x960",
           "--fullscreen", "--font", "/tmp/f.ttf"},
          [](CommandLine& c) {
-             c.level = 0;
+             c.level = 1;
              c.platform = PlatformChoice::Editor;
              c.savePath = ":memory:";
              c.size = {540, 960};
@@ -110,11 +110,12 @@ TEST(CommandLineTest, GoodCommandLinesGiveTheirFields) {
              c.json = true;
              c.noStart = true;
          }},
-        {{"sim", "--dt", "1e-3", "--seed", "0"},
+        {{"sim", "--dt", "1e-3", "--seed", "0", "--seconds", "86400"},
          [](CommandLine& c) {
              c.command = Command::Sim;
              c.dt = 0.001;
              c.seed = 0u;
+             c.seconds = 86400.0;
          }},
         // An input script drives the finger alone unless a bot is asked for as well.
         {{"sim", "--input", "moves.jsonl"},
@@ -191,9 +192,10 @@ TEST(CommandLineTest, BadCommandLinesGiveOneLineNamingTheFault) {
         {{"--level", "abc"}, "dronerun: --level expects an integer, got \"abc\""},
         {{"--level", "3.5"}, "--level expects an integer, got \"3.5\""},
         {{"--level", ""}, "--level expects an integer, got \"\""},
-        {{"--level", "-1"}, "--level expects an integer from 0 to 2147483647, got \"-1\""},
-        {{"--level", "2147483648"}, "--level expects an integer from 0 to 2147483647, got \"2147483648\""},
-        {{"--level", "99999999999999999999999"}, "from 0 to 2147483647"},
+        {{"--level", "0"}, "--level expects an integer from 1 to 2147483647, got \"0\""},
+        {{"--level", "-1"}, "--level expects an integer from 1 to 2147483647, got \"-1\""},
+        {{"--level", "2147483648"}, "--level expects an integer from 1 to 2147483647, got \"2147483648\""},
+        {{"--level", "99999999999999999999999"}, "from 1 to 2147483647"},
         {{"--level"}, "--level needs a value"},
         {{"--level", "--fullscreen"}, "--level needs a value"},
         {{"--level", "1", "--level", "2"}, "--level given twice"},
@@ -210,13 +212,18 @@ TEST(CommandLineTest, BadCommandLinesGiveOneLineNamingTheFault) {
         {{"--size", "20000x100"}, "got \"20000x100\""},
         {{"--save", ""}, "--save expects a file name or :memory:, got \"\""},
         {{"sim", "--bot", "smart"}, "--bot expects auto, idle or straight, got \"smart\""},
-        {{"sim", "--seconds", "0"}, "--seconds expects a positive number of seconds, got \"0\""},
+        {{"sim", "--seconds", "0"},
+         "--seconds expects a number of seconds more than 0 and at most 86400 (a day), got \"0\""},
+        {{"sim", "--seconds", "86400.001"}, "got \"86400.001\""},
+        {{"sim", "--seconds", "1e12"}, "got \"1e12\""},
         {{"sim", "--seconds", "-3"}, "got \"-3\""},
         {{"sim", "--seconds", "inf"}, "got \"inf\""},
         {{"sim", "--seconds", "nan"}, "got \"nan\""},
         {{"sim", "--seconds", "10s"}, "got \"10s\""},
-        {{"sim", "--dt", "0"},
-         "--dt expects a frame time in seconds, more than 0 and at most 0.1, got \"0\""},
+        {{"sim", "--dt", "0"}, "--dt expects a frame time in seconds from 0.001 to 0.1, got \"0\""},
+        {{"sim", "--dt", "1e-9"}, "got \"1e-9\""},
+        {{"sim", "--dt", "1e-300"}, "got \"1e-300\""},
+        {{"sim", "--dt", "0.00099"}, "got \"0.00099\""},
         {{"sim", "--dt", "0.1000001"}, "got \"0.1000001\""},
         {{"sim", "--dt", "1/60"}, "got \"1/60\""},
         {{"sim", "--seed", "-1"}, "--seed expects an integer from 0 to 4294967295, got \"-1\""},
@@ -225,7 +232,9 @@ TEST(CommandLineTest, BadCommandLinesGiveOneLineNamingTheFault) {
         {{"sim", "--trace"}, "--trace needs a value"},
         {{"validate", "--content", ""}, "--content expects a folder, got \"\""},
         {{"shot", "--level", "1", "--at", "-0.5", "--out", "a.png"},
-         "--at expects a time in seconds, 0 or more"},
+         "--at expects a time in seconds from 0 to 86400 (a day), got \"-0.5\""},
+        {{"shot", "--level", "1", "--at", "1e12", "--out", "a.png"}, "got \"1e12\""},
+        {{"shot", "--level", "1", "--at", "35791394", "--out", "a.png"}, "got \"35791394\""},
         {{"shot"}, "shot needs --level, --at and --out"},
         {{"shot", "--level", "1", "--out", "a.png"}, "shot needs --at"},
         {{"shot", "--level", "1"}, "shot needs --at and --out"},

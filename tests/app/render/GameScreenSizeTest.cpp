@@ -29,9 +29,8 @@ using TamberTemplate::UIManager;
 
 std::unique_ptr<GameSession> StartedOn(Vector2 screen) {
     WorldOptions options = DesktopWorldOptions();
-    options.level = 1;
     options.screenSize = screen;
-    auto session = std::make_unique<GameSession>(options);
+    auto session = std::make_unique<GameSession>(options, 1);
     std::ostringstream err;
     EXPECT_TRUE(session->Start(err)) << err.str();
     // The first frame builds the level and shows the start screen.

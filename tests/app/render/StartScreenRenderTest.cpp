@@ -18,8 +18,7 @@ using TamberTemplate::MainPanel;
 
 TEST(StartScreenRenderTest, TheLevelTextIsDrawnOnTheStartScreen) {
     WorldOptions options = DesktopWorldOptions();
-    options.level = 1;
-    GameSession session(options);
+    GameSession session(options, 1);
     std::ostringstream err;
     ASSERT_TRUE(session.Start(err)) << err.str();
     session.Step();

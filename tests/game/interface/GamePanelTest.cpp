@@ -25,6 +25,7 @@ protected:
     Hud() {
         data->SetMoney(10);
         game->money = 10;
+        game->shownMoney = 10;
         panel = &AddPanel<GamePanel>("GamePanel");
         Entity& hudEntity = panel->entity();
         box = &Element("CoinPanel", At({200.0f, 1800.0f}, {320.0f, 120.0f}), &hudEntity);
@@ -60,33 +61,36 @@ TEST_F(Hud, BeforeItsFirstFrameTheCounterShowsTheTotal) {
     EXPECT_EQ(text->text(), "10");
 }
 
-TEST_F(Hud, SpawnMoneyRaisesTheSavedTotalByExactlyTheAmountOnceTheCoinsArrive) {
+TEST_F(Hud, SpawnMoneySavesTheWholeAmountAtOnceAndTheCounterCountsTheCoinsAsTheyArrive) {
     int total = 10;
     for (int amount : {-3, 0, 1, 6}) {
         panel->SpawnMoney(amount);
         const int coins = std::max(amount, 0);
         EXPECT_EQ(static_cast<int>(Coins().size()), coins) << "one coin per unit, none for " << amount;
+        EXPECT_EQ(game->money, total + coins);
+        EXPECT_EQ(data->money, total + coins);
+        EXPECT_EQ(Saved("money"), total + coins) << "the whole award is saved before any coin flies";
         Advance(1.4375f);
-        EXPECT_EQ(game->money, total) << "no coin arrives before 1.5 s";
+        EXPECT_EQ(game->shownMoney, total) << "no coin arrives before 1.5 s";
         Advance(0.375f);
         total += coins;
-        EXPECT_EQ(game->money, total) << "all " << coins << " arrived by 1.7 s";
-        EXPECT_EQ(data->money, total);
-        EXPECT_EQ(Saved("money"), total) << "every unit is saved as it lands";
+        EXPECT_EQ(game->shownMoney, total) << "all " << coins << " arrived by 1.7 s";
+        EXPECT_EQ(Saved("money"), total) << "landing coins write nothing more";
         EXPECT_TRUE(Coins().empty()) << "each coin goes 0.1 s after it lands";
         Advance(0.3125f);
         EXPECT_EQ(text->text(), std::to_string(total));
     }
 }
 
-TEST_F(Hud, CoinsInFlightWhenTheGameShutsDownArePaidAndSaved) {
+TEST_F(Hud, CoinsInFlightWhenTheGameShutsDownAreAlreadySavedAndCountOnce) {
     panel->SpawnMoney(3);
     Advance(0.5f);
     ASSERT_EQ(Coins().size(), 3u);
+    EXPECT_EQ(Saved("money"), 13) << "saved before the coins land";
     LogCapture log;
     world.reset();
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
-    EXPECT_EQ(Saved("money"), 13) << "each coin pays its unit as it goes";
+    EXPECT_EQ(Saved("money"), 13) << "coins that go unlanded pay nothing more";
 }
 
 TEST_F(Hud, TwoAwardsInQuickSuccessionFlyIndependently) {
@@ -95,7 +99,7 @@ TEST_F(Hud, TwoAwardsInQuickSuccessionFlyIndependently) {
     panel->SpawnMoney(4);
     EXPECT_EQ(Coins().size(), 7u);
     Advance(2.5f);
-    EXPECT_EQ(game->money, 17);
+    EXPECT_EQ(game->shownMoney, 17);
     EXPECT_EQ(Saved("money"), 17);
     EXPECT_EQ(text->text(), "17");
 }
@@ -115,19 +119,20 @@ TEST_F(Hud, ACoinPopsInFliesToTheIconShrinksAndPaysOneAsItVanishes) {
     Advance(0.8125f); // 1.25 s: past the flight, which ends by r + 1.0 <= 1.2 s
     EXPECT_LT(Vector3::Distance(coin.position(), icon->transform().position()), 1e-3f);
     float seconds = 1.25f;
-    while (game->money == 10 && seconds < 2.0f) {
+    while (game->shownMoney == 10 && seconds < 2.0f) {
         Step();
         seconds += FRAME;
     }
     EXPECT_GE(seconds, 1.5f);
     EXPECT_LE(seconds, 1.7f + FRAME);
-    EXPECT_EQ(game->money, 11);
+    EXPECT_EQ(game->shownMoney, 11);
     EXPECT_EQ(coin.localScale(), Vector3::zero) << "it pays as it shrinks to nothing";
 }
 
 TEST_F(Hud, ARollByOneShowsTheOldNumberUntilItCompletes) {
-    panel->AddMoney(1);
-    EXPECT_EQ(game->money, 11);
+    game->AddMoney(1);
+    panel->ShowMoney(1);
+    EXPECT_EQ(game->shownMoney, 11);
     EXPECT_EQ(Saved("money"), 11);
     float peak = 0.0f;
     for (int frame = 0; frame < 4; ++frame) {
@@ -144,9 +149,10 @@ TEST_F(Hud, ARollByOneShowsTheOldNumberUntilItCompletes) {
 }
 
 TEST_F(Hud, ArrivalsCloserThanTheRollFinishTheRollBeforeAndNeverPunchPastTheTop) {
-    panel->AddMoney(1);
+    game->AddMoney(2);
+    panel->ShowMoney(1);
     Advance(0.125f);
-    panel->AddMoney(1);
+    panel->ShowMoney(1);
     EXPECT_EQ(text->text(), "11") << "the earlier roll jumped to its target";
     EXPECT_FLOAT_EQ(BoxScale(), 1.0f) << "the earlier punch went back to rest first";
     Advance(0.3125f);
@@ -157,10 +163,10 @@ TEST_F(Hud, ArrivalsCloserThanTheRollFinishTheRollBeforeAndNeverPunchPastTheTop)
     for (int frame = 0; frame < 40; ++frame) {
         Step();
         peak = std::max(peak, BoxScale());
-        EXPECT_LE(std::stoi(text->text()), game->money) << "the counter never runs ahead of the total";
+        EXPECT_LE(std::stoi(text->text()), game->shownMoney) << "the counter never runs ahead of the total";
     }
     EXPECT_LE(peak, 1.2f + 1e-5f);
-    EXPECT_EQ(game->money, 24);
+    EXPECT_EQ(game->shownMoney, 24);
     EXPECT_EQ(text->text(), "24");
     EXPECT_FLOAT_EQ(BoxScale(), 1.0f);
 }

@@ -147,7 +147,7 @@ TEST_F(ExampleScene, ARestartDuringAPayoutPaysEveryCoinExactlyOnce) {
         Advance(0.5f);
         UIManager::instance->gamePanel->SpawnMoney(5);
         Advance(restartAt);
-        const int landed = GameManager::instance->money;
+        const int landed = GameManager::instance->shownMoney;
         Tap("Canvas/GamePanel/RestartButton");
         EXPECT_EQ(GameManager::instance->money, 5)
             << "restart " << restartAt << " s into the payout, after " << landed << " landed";

@@ -1,0 +1,1 @@
+#error "the headless build must not include <GL/gl.h>: only app/render and app/desktop use SDL and OpenGL"

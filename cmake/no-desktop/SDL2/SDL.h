@@ -1,0 +1,1 @@
+#error "the headless build must not include <SDL2/SDL.h>: only app/render and app/desktop use SDL and OpenGL"

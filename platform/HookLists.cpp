@@ -1,0 +1,114 @@
+#include "platform/HookLists.h"
+
+#include "platform/Component.h"
+#include "platform/Entity.h"
+#include "platform/Transform.h"
+
+namespace {
+
+constexpr uint8_t ANY_HOOK = HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP;
+
+} // namespace
+
+void HookLists::CountHooked(Transform* from, int64_t delta) {
+    if (delta == 0) {
+        return;
+    }
+    for (Transform* t = from; t != nullptr; t = t->parent_) {
+        t->entity_->hookedInSubtree_ = static_cast<uint32_t>(t->entity_->hookedInSubtree_ + delta);
+    }
+}
+
+void HookLists::MarkCreated(Component& c) {
+    c.created_ = true;
+    if (c.hookMask_ & ANY_HOOK) {
+        CountHooked(&c.entity_->transform_, 1);
+        MarkChanged();
+    }
+}
+
+void HookLists::QueueStart(Component& c) {
+    if (!c.startQueued_) {
+        c.startQueued_ = true;
+        pendingStarts_.emplace_back(&c);
+    }
+}
+
+void HookLists::RunPendingStarts() {
+    bool progress = true;
+    while (progress && !pendingStarts_.empty()) {
+        progress = false;
+        startScratch_.clear();
+        startScratch_.swap(pendingStarts_);
+        for (size_t i = 0; i < startScratch_.size(); ++i) {
+            Component* c = startScratch_[i].Get();
+            if (c == nullptr || c->started_) {
+                continue;
+            }
+            if (c->isActiveAndEnabled()) {
+                c->started_ = true;
+                c->OnStart();
+                progress = true;
+            } else {
+                pendingStarts_.push_back(startScratch_[i]);
+            }
+        }
+    }
+}
+
+void HookLists::Rebuild(const std::vector<Transform*>& roots) {
+    frameList_.clear();
+    afterFrameList_.clear();
+    physicsList_.clear();
+    // Inactive subtrees too: switching something on must not need a rebuild.
+    for (Transform* root : roots) {
+        root->entity().ForEachInTree(true, [&](const Entity& e) {
+            if (e.hookedInSubtree_ == 0) {
+                return false;
+            }
+            for (const auto& c : e.components_) {
+                if (c->destroyed_ || !c->created_) {
+                    continue;
+                }
+                if (c->hookMask_ & HOOK_FRAME) {
+                    frameList_.push_back(c.get());
+                }
+                if (c->hookMask_ & HOOK_AFTER_FRAME) {
+                    afterFrameList_.push_back(c.get());
+                }
+                if (c->hookMask_ & HOOK_PHYSICS_STEP) {
+                    physicsList_.push_back(c.get());
+                }
+            }
+            return true;
+        });
+    }
+    changed_ = false;
+}
+
+void HookLists::Run(uint8_t hook, const std::vector<Transform*>& roots) {
+    if (changed_) {
+        Rebuild(roots);
+    }
+    // Copy first: hooks may activate, create or destroy components while the phase runs.
+    // Nothing is deleted before the end of the frame, so the copied pointers stay valid.
+    const std::vector<Component*>& list =
+        hook == HOOK_FRAME ? frameList_ : (hook == HOOK_AFTER_FRAME ? afterFrameList_ : physicsList_);
+    scratch_.assign(list.begin(), list.end());
+    for (Component* c : scratch_) {
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->entity_->activeInHierarchy_) {
+            continue;
+        }
+        switch (hook) {
+        case HOOK_FRAME:
+            c->OnFrame();
+            break;
+        case HOOK_AFTER_FRAME:
+            c->OnAfterFrame();
+            break;
+        default:
+            c->OnPhysicsStep();
+            break;
+        }
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The lifecycle hooks a World runs each frame: the lists of created components with a frame,
+// after-frame or physics-step hook, in tree order, and the queue of components waiting for
+// OnStart. The lists hold inactive components too and skip them when running, so switching
+// something on or off never rebuilds them; a change of the tree's shape or order, or a hooked
+// component created, does (at the next run).
+
+#include "core/Ref.h"
+
+#include <cstdint>
+#include <vector>
+
+class Component;
+class Transform;
+
+class HookLists {
+public:
+    void MarkChanged() { changed_ = true; }
+
+    // Sets the component created and counts it into the hook lists.
+    void MarkCreated(Component& c);
+    // Queues OnStart for `c` unless it is queued already.
+    void QueueStart(Component& c);
+    // Keeps Entity::hookedInSubtree_ right from `from` up to its root.
+    static void CountHooked(Transform* from, int64_t delta);
+
+    // OnStart of every queued component that is active, repeated until none is left that can
+    // start (a level built inside an OnStart gets its own OnStart calls in the same pass).
+    void RunPendingStarts();
+    // One hook (HOOK_FRAME, HOOK_AFTER_FRAME or HOOK_PHYSICS_STEP) of every started, enabled,
+    // active component, in tree order.
+    void Run(uint8_t hook, const std::vector<Transform*>& roots);
+
+private:
+    void Rebuild(const std::vector<Transform*>& roots);
+
+    bool changed_ = true;
+    std::vector<Component*> frameList_;
+    std::vector<Component*> afterFrameList_;
+    std::vector<Component*> physicsList_;
+    std::vector<Component*> scratch_;
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<Component>> startScratch_;
+};
