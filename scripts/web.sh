@@ -6,6 +6,7 @@
 #   ./scripts/web.sh --host 0.0.0.0  serve to the network too (a phone on the same Wi-Fi)
 #   ./scripts/web.sh --port N        another port
 #   ./scripts/web.sh --test          build, then run the web checks (wasm sim and headless Chromium)
+# DRONERUN_JOBS=N limits the parallel compiles (default: every core).
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -48,7 +49,7 @@ fi
 dronerun_web_deps
 (cd "$DRONERUN_ROOT" && cmake --preset web >build-web/configure.log 2>&1 ||
     { cat build-web/configure.log >&2; exit 1; }) || dronerun_fail "configuring the web build failed"
-(cd "$DRONERUN_ROOT" && cmake --build --preset web -j"${DRONERUN_JOBS:-6}") || dronerun_fail "the web build failed"
+(cd "$DRONERUN_ROOT" && cmake --build --preset web -j"${DRONERUN_JOBS:-$(nproc)}") || dronerun_fail "the web build failed"
 
 if ((test)); then
     exec node "$DRONERUN_ROOT/tests/web/run.mjs" --site "$DRONERUN_ROOT/build-web/web" \

@@ -6,8 +6,16 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
+// Debian keeps node's packages in /usr/share/nodejs, which NODE_PATH may not name.
 const require = createRequire(import.meta.url);
-const WebSocket = require('ws');
+function loadWs() {
+    try {
+        return require('ws');
+    } catch {
+        return require('/usr/share/nodejs/ws');
+    }
+}
+const WebSocket = loadWs();
 
 export const CHROMIUM_CANDIDATES = ['/usr/bin/chromium', '/usr/bin/chromium-headless-shell', '/usr/lib/chromium/chromium'];
 
