@@ -235,6 +235,16 @@ void PlayerController::OnFrame() {
     }
 }
 
+void PlayerController::PlaceAt(float distance) {
+    SplinePath* path = splineC.Get();
+    if (path == nullptr) {
+        return;
+    }
+    movedDist = Mathf::Clamp(distance, 0.0f, path->PathLength(0.0f, 1.0f));
+    const SplineSample at = path->Evaluate(path->Travel(0.0f, movedDist));
+    transform().SetPositionAndRotation(at.position, at.rotation);
+}
+
 void PlayerController::OnDrag(Vector2 delta) {
     inputRoadX = Mathf::Clamp(inputRoadX + DRAG_TO_ROAD * delta.x, -roadClamp, roadClamp);
 }

@@ -125,6 +125,10 @@ public:
     void EnableAttackMode();
     void HittedBonusWall(bool popVehicle);
     void BonusEnd(bool popVehicle);
+    // Puts the craft `distance` units along its path (clamped to the path), as if it had flown
+    // there: the next frames fly on from it. For tools that bring a run back to where it was (a
+    // live reload); the game never calls it. Does nothing without a path.
+    void PlaceAt(float distance);
     // Told by a drone or weapon stack that an obstacle destroyed it, just before it costs the
     // level; only the trace listens.
     void StackDestroyed(BaseStack::StackType type);

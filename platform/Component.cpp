@@ -24,6 +24,7 @@ void Component::SetEnabled(bool enabled) {
     if (!enabled) {
         StopAllRoutines();
     }
+    OnEnabledChanged();
 }
 
 bool Component::isActiveAndEnabled() const {

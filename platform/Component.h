@@ -82,6 +82,9 @@ public:
 protected:
     Component() = default;
 
+    // After SetEnabled has flipped the switch, for engine components that keep books on it.
+    virtual void OnEnabledChanged() {}
+
 private:
     friend class Entity;
     friend class HookLists;

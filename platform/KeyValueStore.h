@@ -40,6 +40,8 @@ public:
     void Save();
 
     const std::string& path() const { return path_; }
+    // Every value held now, by key (what a replay needs to start a run from the same save).
+    const std::map<std::string, int, std::less<>>& values() const { return values_; }
     // False when the values live in memory only: ":memory:", or a file that could not be used.
     bool persistent() const { return database_ != nullptr; }
     // True when another process holds the save, so this store left it alone.

@@ -18,7 +18,14 @@ Vector3 SafeInverseScale(Vector3 s) {
 void Transform::MarkDirty() {
     // A fresh stamp from the world's ever-growing change counter: no walk of the subtree, the
     // descendants see the change through version(), the largest stamp up their parent chain.
-    localStamp_ = ++entity_->world().transformChanges_;
+    World& world = entity_->world();
+    localStamp_ = ++world.transformChanges_;
+    // Once per round, and never for a destroyed transform: it may be deleted before the physics
+    // reads the queue, and its colliders are going anyway.
+    if (collidersInSubtree_ != 0 && colliderMoveRound_ != world.colliderMoveRound_ && IsAlive()) {
+        colliderMoveRound_ = world.colliderMoveRound_;
+        world.movedColliderCarriers_.push_back(this);
+    }
 }
 
 uint64_t Transform::version() const {
@@ -167,7 +174,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 s = lossyScale();
     World& world = entity_->world();
     world.DetachFromParent(*this);
+    for (Transform* t = parent_; t != nullptr; t = t->parent_) {
+        t->collidersInSubtree_ -= collidersInSubtree_;
+    }
     parent_ = newParent;
+    for (Transform* t = parent_; t != nullptr; t = t->parent_) {
+        t->collidersInSubtree_ += collidersInSubtree_;
+    }
     world.AttachToParent(*this, -1);
     if (worldPositionStays) {
         if (parent_ == nullptr) {

@@ -4,7 +4,8 @@
 // when the entity or one of its ancestors moves. `version()` changes whenever the world
 // placement may have changed, so the physics can tell which colliders moved. Moving a transform
 // costs the same however many descendants it carries; reading a world value walks the parent
-// chain once.
+// chain once. A transform that carries colliders (on its entity or below) also queues itself for
+// the physics when it moves, so colliders nothing moved are never looked at.
 
 #include "core/Object.h"
 #include "core/Quaternion.h"
@@ -89,6 +90,7 @@ public:
 private:
     friend class Entity;
     friend class HookLists;
+    friend class PhysicsWorld;
     friend class SceneTree;
     friend class World;
 
@@ -111,4 +113,12 @@ private:
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one;
+
+    // Colliders registered with the physics on this entity and below it, so a move of a transform
+    // that carries none tells the physics nothing.
+    uint32_t collidersInSubtree_ = 0;
+    // The physics' first collider proxy on this entity (the rest are chained from it), or -1.
+    int32_t firstCollider_ = -1;
+    // The World's collider-move round in which this transform was last queued for the physics.
+    uint64_t colliderMoveRound_ = 0;
 };

@@ -146,6 +146,12 @@ public:
     // Grows whenever some entity's layer changes, so lists kept by layer can tell they still hold.
     uint64_t layerChanges() const { return layerChanges_; }
     void NoteLayerChange() { ++layerChanges_; }
+    // The transforms carrying colliders that moved since the last TakeMovedColliderCarriers.
+    const std::vector<Transform*>& movedColliderCarriers() const { return movedColliderCarriers_; }
+    void TakeMovedColliderCarriers() {
+        movedColliderCarriers_.clear();
+        ++colliderMoveRound_;
+    }
     RoutineHandle StartRoutine(Component& owner, Routine routine) {
         return routines_.Start(owner, std::move(routine), time());
     }
@@ -200,6 +206,10 @@ private:
 
     uint64_t transformChanges_ = 0;
     uint64_t layerChanges_ = 0;
+    // Transforms carrying colliders that moved since the physics last read the list, each once
+    // per round; the physics empties it and starts the next round.
+    std::vector<Transform*> movedColliderCarriers_;
+    uint64_t colliderMoveRound_ = 1;
 
     bool inFrame_ = false;
     int requestedScene_ = -1;

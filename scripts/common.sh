@@ -5,7 +5,8 @@
 DRONERUN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DRONERUN_EXECUTABLE="$DRONERUN_ROOT/build/app/dronerun"
 
-# Everything the build, the game and its window need. make is listed because cmake only
+# Everything the build, the game and its window need (python3 writes the long course the
+# benchmarks play). make is listed because cmake only
 # recommends it, and recommends are not installed.
 DRONERUN_PACKAGES=(
     g++ make cmake pkg-config
@@ -13,10 +14,12 @@ DRONERUN_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libgl-dev libegl-dev libgles-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
     fonts-dejavu-core
+    python3
 )
 # Only the tests need these: GLM to cross-check the maths, an X server and a pointer driver for
-# the window tests, and dpkg-dev, whose dpkg-shlibdeps finds the package's dependencies.
-DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool dpkg-dev)
+# the window tests, dpkg-dev, whose dpkg-shlibdeps finds the package's dependencies, and clang with
+# its runtime libraries for the fuzz targets (libFuzzer, ASan, UBSan).
+DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool dpkg-dev clang-14 libclang-rt-14-dev)
 # The web build: emscripten, the tools that unpack Debian's SDL2 and SQLite sources (dpkg-dev)
 # and make SQLite's single file (tcl), stb and json headers, the font and what cuts it down, the
 # encoder that compresses the sounds.

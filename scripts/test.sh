@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build and tests need, builds everything and runs every test suite, builds the
-# web version and runs its checks; once the game content exists, also checks it and has the bot
-# win every level headless.
+# Installs what the build and tests need, builds everything and runs every test suite; kills the
+# game at its saves (the crash test); runs the whole suite again under ASan and UBSan; fuzzes every
+# loader briefly; builds the web version and runs its checks; once the game content exists, also
+# checks it and has the bot win every level headless.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -18,6 +19,14 @@ echo "Killing the game at its save and at random moments"
 build/tools/crashtest/crash_test --dronerun "$DRONERUN_EXECUTABLE" \
     --shim build/tools/crashtest/libdronerun_kill_shim.so --kills 160 --min-kills 100 --jobs "$(nproc)" \
     --seed "${DRONERUN_CRASH_SEED:-$RANDOM}" || dronerun_fail "the crash test found a save that lost or doubled progress"
+
+echo "The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
+(cmake --preset asan >/dev/null && cmake --build --preset asan -j"$(nproc)") || dronerun_fail "the asan build failed"
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" ctest --preset asan -j"$(nproc)" ||
+    dronerun_fail "a test failed under the sanitizers"
+
+echo "Fuzzing every loader for ${DRONERUN_FUZZ_SECONDS:-20} s each"
+bash scripts/fuzz.sh
 
 # The browser build and its checks (the wasm sim against the recorded runs, the page in
 # headless Chromium). DRONERUN_SKIP_WEB=1 leaves them out of a quick local run; CI runs them.

@@ -8,10 +8,12 @@
 namespace TamberTemplate {
 
 void CameraManager::OnCreate() {
+    cam = GetComponent<Camera>();
     if (!instance) {
         instance = this;
+        // What the player cannot see need not move until it can.
+        Tweens::SetViewer(cam.Get());
     }
-    cam = GetComponent<Camera>();
 }
 
 void CameraManager::OnAfterFrame() {

@@ -53,7 +53,11 @@ enum class OptionId {
     Font,
     Skill,
     Runs,
-    Levels
+    Levels,
+    FrameStats,
+    Replay,
+    Watch,
+    NoReplays
 };
 
 struct OptionSpec {
@@ -73,8 +77,8 @@ constexpr OptionSpec OPTIONS[] = {
     {"--input", OptionId::Input, true, SIM},
     {"--seconds", OptionId::Seconds, true, SIM},
     {"--dt", OptionId::Dt, true, SIM},
-    {"--seed", OptionId::Seed, true, SIM | BALANCE},
-    {"--trace", OptionId::Trace, true, SIM},
+    {"--seed", OptionId::Seed, true, PLAY | SIM | BALANCE},
+    {"--trace", OptionId::Trace, true, PLAY | SIM},
     {"--json", OptionId::Json, false, SIM},
     {"--no-start", OptionId::NoStart, false, SIM},
     {"--content", OptionId::Content, true, PLAY | SIM | VALIDATE | SHOT | BALANCE},
@@ -84,7 +88,16 @@ constexpr OptionSpec OPTIONS[] = {
     {"--skill", OptionId::Skill, true, SIM},
     {"--runs", OptionId::Runs, true, BALANCE},
     {"--levels", OptionId::Levels, true, BALANCE},
+    {"--frame-stats", OptionId::FrameStats, false, PLAY},
+    {"--replay", OptionId::Replay, true, PLAY | SIM | SHOT},
+    {"--watch", OptionId::Watch, false, PLAY},
+    {"--no-replays", OptionId::NoReplays, false, PLAY},
 };
+
+// What a replay decides itself; asking for it beside --replay is a mistake worth naming.
+constexpr OptionId DECIDED_BY_REPLAY[] = {
+    OptionId::Level, OptionId::Platform, OptionId::Seed,  OptionId::Bot,  OptionId::Input, OptionId::Seconds,
+    OptionId::Dt,    OptionId::NoStart,  OptionId::Skill, OptionId::Size, OptionId::Watch, OptionId::Save};
 
 unsigned CommandBit(Command command) {
     switch (command) {
@@ -239,7 +252,7 @@ std::optional<std::string> ParseLevels(std::string_view value, CommandLine& comm
         long long first = 0;
         long long last = 0;
         const long long maxLevel = std::numeric_limits<int>::max();
-        if (ParseInteger(item.substr(0, dash), 0, maxLevel, first) != NumberStatus::Ok ||
+        if (ParseInteger(item.substr(0, dash), 1, maxLevel, first) != NumberStatus::Ok ||
             (dash != std::string_view::npos &&
              (ParseInteger(item.substr(dash + 1), first, maxLevel, last) != NumberStatus::Ok ||
               last - first > static_cast<long long>(MAX_LEVELS)))) {
@@ -323,6 +336,9 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     case OptionId::Fullscreen:
         commandLine.fullscreen = true;
         return std::nullopt;
+    case OptionId::FrameStats:
+        commandLine.frameStats = true;
+        return std::nullopt;
     case OptionId::Bot:
         if (value == "auto") {
             commandLine.bot = BotKind::Auto;
@@ -398,6 +414,14 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     }
     case OptionId::Levels:
         return ParseLevels(value, commandLine);
+    case OptionId::Replay:
+        return ParsePath("--replay", "a replay file name", value, commandLine.replayFile);
+    case OptionId::Watch:
+        commandLine.watch = true;
+        return std::nullopt;
+    case OptionId::NoReplays:
+        commandLine.noReplays = true;
+        return std::nullopt;
     }
     return Error("internal error: an option without a parser");
 }
@@ -470,6 +494,10 @@ PlayOptions CommandLine::Play() const {
     static_cast<SessionOptions&>(play) = Session();
     play.fullscreen = fullscreen;
     play.fontPath = fontPath.value_or("");
+    play.frameStats = frameStats;
+    play.watch = watch;
+    play.record = !noReplays;
+    play.traceFile = traceFile;
     return play;
 }
 
@@ -574,6 +602,18 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
         }
     }
 
+    if (seen.contains(OptionId::Replay)) {
+        for (OptionId id : DECIDED_BY_REPLAY) {
+            if (seen.contains(id)) {
+                for (const OptionSpec& spec : OPTIONS) {
+                    if (spec.id == id) {
+                        return Failure(Error(std::string(spec.name) +
+                                             " cannot be given with --replay: the replay decides it"));
+                    }
+                }
+            }
+        }
+    }
     if (seen.contains(OptionId::Skill) && commandLine.bot != BotKind::Auto) {
         return Failure(Error("--skill is for the auto bot only"));
     }
@@ -584,7 +624,7 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
 
     if (commandLine.command == Command::Shot) {
         std::vector<std::string> missing;
-        if (!commandLine.level) {
+        if (!commandLine.level && !commandLine.replayFile) {
             missing.emplace_back("--level");
         }
         if (!commandLine.at) {
@@ -603,12 +643,16 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
     return R"(Usage:
   dronerun [play] [--level N] [--platform phone|editor] [--save FILE] [--size WxH] [--fullscreen]
-                  [--font FILE]
+                  [--font FILE] [--seed N] [--watch] [--no-replays] [--trace FILE] [--frame-stats]
+  dronerun play --replay FILE [--fullscreen] [--font FILE] [--frame-stats]
   dronerun sim [--level N] [--bot auto|idle|straight] [--input FILE] [--seconds S] [--dt S]
                [--seed N] [--save FILE] [--platform phone|editor] [--trace FILE] [--json] [--no-start]
+               [--skill S]
+  dronerun sim --replay FILE [--trace FILE] [--json]
   dronerun validate [--content DIR]
   dronerun shot --level N --at SECONDS --out FILE.png [--size WxH] [--bot auto|idle|straight]
                 [--font FILE]
+  dronerun shot --replay FILE --at SECONDS --out FILE.png [--font FILE]
   dronerun balance [--runs N] [--out DIR] [--levels LIST] [--seed N]
   dronerun help | --help | -h
 
@@ -627,13 +671,14 @@ Options (each also accepted as --option=VALUE):
   --size WxH         window or image size in pixels (default: 1080x1920)
   --fullscreen       fill the screen
   --font FILE        font for the interface text
+  --frame-stats      print frame-time statistics when the window closes
   --bot KIND         the built-in player: auto, idle or straight
                      (default: auto, or idle when --input is given)
   --input FILE       pointer events to play, one JSON object a line
   --seconds S        stop after S seconds of game time, at most 86400 (default: 600)
   --dt S             frame time in seconds, 0.001 to 0.1 (default: 1/60)
-  --seed N           seed the random generator (0 to 4294967295)
-  --trace FILE       write one JSON line per frame
+  --seed N           seed the random generator (0 to 4294967295; balance: default 1)
+  --trace FILE       write one JSON line per frame (sim and play)
   --json             print the summary as JSON
   --no-start         do not press the start button
   --content DIR      content folder to play or check (default: the installed one, see README)
@@ -642,7 +687,11 @@ Options (each also accepted as --option=VALUE):
   --skill S          sim: the auto bot's skill, 0 (late and shaky) to 1 (its best, the default)
   --runs N           balance: plays of each level by each player (default: 20)
   --levels LIST      balance: level numbers, e.g. 3 or 1,4,7 or 2-5 (default: every level)
+  --replay FILE      play a recorded run (see the README); it decides the level, seed and saves
+  --watch            play: reload the content when a file in it changes, at the craft's distance
+  --no-replays       play: record no replay of the run (by default each play is kept in
+                     the data folder's replays/, the newest 20)
 
-Exit codes: 0 success, 1 content fault or other error, 2 bad command line.
+Exit codes: 0 success, 1 content fault or other error, 2 bad command line or replay file.
 )";
 }

@@ -26,6 +26,7 @@ struct CommandLine {
     std::optional<std::string> savePath;
     PixelSize size;
     bool fullscreen = false;
+    bool frameStats = false;
     // Auto unless --input is given without --bot: a script then drives the finger on its own.
     BotKind bot = BotKind::Auto;
     std::optional<std::string> inputFile;
@@ -45,6 +46,10 @@ struct CommandLine {
     // balance: runs per level and player, and the levels (empty: all).
     int runs = 20;
     std::vector<int> levels;
+    // play, sim and shot: a recorded run to play; play: watch the content, record no replay.
+    std::optional<std::string> replayFile;
+    bool watch = false;
+    bool noReplays = false;
 
     // The content folder defaults to the installed one (see ContentLocation).
     CommandLine();

@@ -1,6 +1,7 @@
 #include "app/cli/Commands.h"
 
 #include "app/headless/BalanceRunner.h"
+#include "app/headless/ReplayPlayback.h"
 #include "app/headless/ShotRunner.h"
 #include "app/headless/SimRunner.h"
 #include "app/headless/Validator.h"
@@ -15,26 +16,76 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// A bad replay is bad input: one line and exit code 2, before anything plays.
+constexpr int BAD_INPUT = 2;
+
+// The replay the command line names, read and checked against the content; null (and `failed`
+// set, with the line on stderr) when it cannot be played. A replay of other content plays after
+// a note saying so.
+std::shared_ptr<const Replay> LoadReplay(const CommandLine& commandLine, bool& failed) {
+    failed = false;
+    if (!commandLine.replayFile) {
+        return nullptr;
+    }
+    auto replay = std::make_shared<Replay>();
+    std::string error;
+    std::string note;
+    if (!ReplayPlayback::Open(*commandLine.replayFile, commandLine.contentDir, *replay, error, note)) {
+        std::cerr << "dronerun: " << error << '\n';
+        failed = true;
+        return nullptr;
+    }
+    if (commandLine.command == Command::Shot && commandLine.at &&
+        *commandLine.at > replay->Seconds() + 1e-6) {
+        std::cerr << "dronerun: --at " << *commandLine.at << " is past the end of " << *commandLine.replayFile
+                  << " (" << replay->Seconds() << " s)\n";
+        failed = true;
+        return nullptr;
+    }
+    if (!note.empty()) {
+        std::cerr << "dronerun: note: " << note << '\n';
+    }
+    return replay;
+}
+
 // Without a display the play command still shows the game working: the bot plays headless.
 int PlayHeadless(const CommandLine& commandLine, const std::string& reason) {
-    std::cerr << "dronerun: " << reason << "; the auto bot plays a level headless instead\n";
+    std::cerr << "dronerun: " << reason << "; the auto bot plays a level headless instead"
+              << (commandLine.watch ? " (--watch needs the window)" : "") << '\n';
     SimRunner runner(commandLine.Sim());
     runner.SetProgress(&std::cerr);
     return runner.Run(std::cout, std::cerr);
 }
 
 int Play(const CommandLine& commandLine) {
+    bool failed = false;
+    std::shared_ptr<const Replay> replay = LoadReplay(commandLine, failed);
+    if (failed) {
+        return BAD_INPUT;
+    }
 #if DRONERUN_HAS_DESKTOP
     if (!DesktopApp::DisplayAvailable()) {
+        if (replay) {
+            std::cerr << "dronerun: no display (no X server or Wayland) to show the replay on; try dronerun "
+                         "sim --replay\n";
+            return 1;
+        }
         return PlayHeadless(commandLine, "no display (no X server or Wayland)");
     }
-    auto app = std::make_unique<DesktopApp>(commandLine.Play());
+    PlayOptions play = commandLine.Play();
+    play.replay = replay;
+    if (play.record && !play.replay && !play.seed) {
+        // The game's draws must be known to be replayed: a run nobody seeded draws its seed here.
+        play.seed = std::random_device{}();
+    }
+    auto app = std::make_unique<DesktopApp>(play);
     std::string reason;
     switch (app->Open(std::cerr, reason)) {
     case DesktopApp::OpenResult::Opened:
@@ -54,7 +105,13 @@ int Play(const CommandLine& commandLine) {
 
 int Shot(const CommandLine& commandLine) {
 #if DRONERUN_HAS_DESKTOP
+    bool failed = false;
+    std::shared_ptr<const Replay> replay = LoadReplay(commandLine, failed);
+    if (failed) {
+        return BAD_INPUT;
+    }
     ShotOptions shot = commandLine.Shot();
+    shot.replay = replay;
     OffscreenRenderer renderer(SdlOffscreenContext::Make(), shot.fontPath);
     return ShotRunner(std::move(shot), renderer).Run(std::cout, std::cerr);
 #else
@@ -86,7 +143,13 @@ int Sim(const CommandLine& commandLine) {
             return 2;
         }
     }
-    return SimRunner(commandLine.Sim()).Run(std::cout, std::cerr);
+    bool failed = false;
+    SimOptions sim = commandLine.Sim();
+    sim.replay = LoadReplay(commandLine, failed);
+    if (failed) {
+        return BAD_INPUT;
+    }
+    return SimRunner(std::move(sim)).Run(std::cout, std::cerr);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "app/desktop/DesktopApp.h"
 
+#include "app/desktop/PlayTools.h"
 #include "app/desktop/ScreenshotPath.h"
+#include "app/frame/FrameTimeGraph.h"
 #include "app/frame/SceneCollector.h"
 #include "app/frame/SplineRoadSource.h"
 #include "app/headless/GameSession.h"
+#include "app/render/GlProgramCache.h"
 #include "app/render/GlRenderer.h"
 #include "app/render/OffscreenTarget.h"
 #include "platform/Haptics.h"
+#include "platform/KeyValueStore.h"
 #include "platform/audio/AudioSystem.h"
 
 #include <cstdlib>
@@ -28,13 +32,17 @@ DesktopApp::Options OptionsFrom(const PlayOptions& play) {
     DesktopApp::Options options;
     options.fullscreen = play.fullscreen;
     options.fontFile = play.fontPath;
+    options.frameStats = play.frameStats;
+    options.programCache = GlProgramCache::DefaultFile();
     return options;
 }
 
 } // namespace
 
 DesktopApp::DesktopApp(const PlayOptions& play)
-    : options_(OptionsFrom(play)), session_(std::make_unique<GameSession>(play, &rumble_)) {}
+    : options_(OptionsFrom(play)), tools_(std::make_unique<PlayTools>(play)) {
+    session_ = tools_->MakeSession(&rumble_);
+}
 
 DesktopApp::DesktopApp(std::unique_ptr<GameSession> session, Options options)
     : options_(std::move(options)), session_(std::move(session)) {
@@ -42,15 +50,33 @@ DesktopApp::DesktopApp(std::unique_ptr<GameSession> session, Options options)
 }
 
 DesktopApp::~DesktopApp() {
-    // The game lets go of the sound card and the motor before either goes.
-    if (AudioSystem* audio = session_->world().GetSystem<AudioSystem>()) {
-        audio->SetDevice(nullptr);
+    if (tools_) {
+        tools_->Finish(std::cout);
     }
-    session_->world().haptics().SetDevice(nullptr);
+    // The game lets go of the sound card and the motor before either goes.
+    DetachDevices();
     // GL objects go while the window's context is still there.
     screenshotTarget_.reset();
     renderer_.reset();
     window_.Close();
+}
+
+void DesktopApp::SetTools(std::unique_ptr<PlayTools> tools) {
+    tools_ = std::move(tools);
+}
+
+void DesktopApp::DetachDevices() {
+    if (AudioSystem* audio = session_->world().GetSystem<AudioSystem>()) {
+        audio->SetDevice(nullptr);
+    }
+    session_->world().haptics().SetDevice(nullptr);
+}
+
+void DesktopApp::AttachDevices() {
+    session_->world().haptics().SetDevice(&rumble_);
+    if (audio_.isOpen()) {
+        session_->world().System<AudioSystem>().SetDevice(&audio_.mixer());
+    }
 }
 
 bool DesktopApp::DisplayAvailable() {
@@ -101,7 +127,8 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     collector_ = std::make_unique<SceneCollector>(atlas_);
     collector_->AddRoadSource(SplineRoadSource::Make());
     renderer_ = std::make_unique<GlRenderer>(atlas_);
-    if (!renderer_->Init(error)) {
+    renderer_->SetSharpFirstFrame(true);
+    if (!renderer_->Init(error, options_.programCache)) {
         err << "dronerun: cannot draw: " << error << '\n';
         return OpenResult::Failed;
     }
@@ -114,10 +141,21 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
         }
     }
     controller_.Open();
+    if (tools_ && !tools_->BeforeStart(*session_, err)) {
+        return OpenResult::Failed;
+    }
     if (options_.startScene && !session_->Start(err)) {
         return OpenResult::Failed;
     }
     UpdateLetterbox();
+    // The store has said why on stderr; the window says it too, where the player looks.
+    const KeyValueStore& store = session_->world().store();
+    if (store.inUse()) {
+        saveNotice_ = "Save open in another game: progress is not kept";
+    } else if (!store.persistent() && store.path() != ":memory:") {
+        saveNotice_ = "Save cannot be written: progress is not kept";
+    }
+    noticeSeconds_ = saveNotice_.empty() ? 0.0f : NOTICE_SECONDS;
     open_ = true;
     lastFrame_ = std::chrono::steady_clock::now();
     return OpenResult::Opened;
@@ -125,6 +163,13 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
 
 int DesktopApp::Run() {
     while (RunFrame()) {
+    }
+    if (options_.frameStats) {
+        std::cout << "dronerun: frame times: ";
+        frameStats_.Print(std::cout);
+    }
+    if (tools_) {
+        tools_->Finish(std::cout);
     }
     return 0;
 }
@@ -150,7 +195,17 @@ void DesktopApp::SetPaused(bool paused) {
 void DesktopApp::Restart() {
     finger_.Release(pointerEvents_);
     pointerEvents_.clear();
-    session_->Restart();
+    // A replay starts over in a fresh World, which takes the devices from the old one.
+    const bool fresh = tools_ && tools_->replaying();
+    if (fresh) {
+        DetachDevices();
+    }
+    if (!tools_ || !tools_->Restart(session_, &rumble_)) {
+        session_->Restart();
+    }
+    if (fresh) {
+        AttachDevices();
+    }
     SetPaused(false);
 }
 
@@ -176,6 +231,14 @@ void DesktopApp::HandleKey(const SDL_KeyboardEvent& key) {
         break;
     case SDLK_F12:
         TakeScreenshot();
+        break;
+    case SDLK_F3:
+        frameGraphShown_ = !frameGraphShown_;
+        break;
+    case SDLK_F9:
+        if (tools_) {
+            tools_->SaveReplay(std::cout);
+        }
         break;
     default:
         break;
@@ -268,13 +331,21 @@ bool DesktopApp::RunFrame() {
         float dt = fixedFrameTime_.value_or(realDelta);
         controller_.Update(dt, world.screenSize(), finger_, pointerEvents_);
     }
+    float step = fixedFrameTime_.value_or(std::max(realDelta, 1e-4f));
+    const bool stepping = tools_ ? tools_->BeforeFrame(*session_, pointerEvents_, step, paused_) : !paused_;
     // Events queued before a pause (the lifted finger) still reach the game, at its next frame.
     for (const PointerEvent& e : pointerEvents_) {
         world.Pointer().Push(e);
+        if (tools_) {
+            tools_->Handed(e);
+        }
     }
     pointerEvents_.clear();
-    if (!paused_) {
-        session_->Step(fixedFrameTime_.value_or(std::max(realDelta, 1e-4f)));
+    if (stepping) {
+        session_->Step(step);
+        if (tools_) {
+            tools_->AfterFrame(*session_, step);
+        }
     }
 
     // The logical screen may have changed (a restart into another size is the game's call).
@@ -282,8 +353,24 @@ bool DesktopApp::RunFrame() {
         UpdateLetterbox();
     }
     Collect(paused_);
+    if (frameGraphShown_) {
+        FrameTimeGraph::Add(*collector_, frame_, frameStats_);
+    }
+    if (tools_) {
+        tools_->Overlay(*collector_, frame_, world.screenSize());
+    }
+    if (noticeSeconds_ > 0.0f) {
+        // A band across the top of the screen; screenshots leave it out.
+        Vector2 size = world.screenSize();
+        collector_->AddScreenRect(frame_, {0.0f, size.y * 0.93f}, size, Color(0.0f, 0.0f, 0.0f, PAUSE_SHADE));
+        collector_->AddScreenText(frame_, saveNotice_, size.y * 0.018f, {size.x * 0.03f, size.y * 0.93f},
+                                  {size.x * 0.97f, size.y}, TextAlignment::MiddleCenter, Color::white);
+        noticeSeconds_ -= fixedFrameTime_.value_or(realDelta);
+    }
     renderer_->DrawToWindow(frame_, window_.drawableSize());
     window_.Swap();
+    frameStats_.Add(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count());
 
     if (!window_.vsync() && !fixedFrameTime_) {
         auto spent = std::chrono::steady_clock::now() - now;

@@ -9,7 +9,10 @@
 // Keys: F11 and Alt+Enter toggle fullscreen; Escape or losing focus pauses (time stops, no
 // input reaches the game, a finger that was down is lifted) and a second Escape or a click
 // resumes; R restarts the level; F12 writes a screenshot rendered off-screen at the logical
-// size (see ScreenshotPath). Sound goes to the sound card when there is one; the game's haptic
+// size (see ScreenshotPath); F3 shows or hides the graph of recent frame times (FrameTimeGraph);
+// F9 writes the run's replay (see PlayTools, which also records the run, shows a replay and
+// reloads changed content). With the frame-stats option the frame times are summed up on stdout
+// when the window closes. Sound goes to the sound card when there is one; the game's haptic
 // pulses become controller rumbles.
 //
 // The session is built from the play options (or handed in by tests) and starts in its first
@@ -20,6 +23,7 @@
 #include "app/desktop/SdlAudioDevice.h"
 #include "app/desktop/SdlRumble.h"
 #include "app/desktop/SdlWindow.h"
+#include "app/frame/FrameStats.h"
 #include "app/frame/GlyphAtlas.h"
 #include "app/frame/Letterbox.h"
 #include "app/frame/RenderFrame.h"
@@ -36,6 +40,7 @@
 
 class GameSession;
 class GlRenderer;
+class PlayTools;
 class OffscreenTarget;
 class SceneCollector;
 
@@ -54,6 +59,11 @@ public:
         bool startScene = true;
         // Empty: SDL's choice of video driver.
         std::string videoDriver;
+        // Print the frame-time statistics when Run ends.
+        bool frameStats = false;
+        // Where linked shader programs are kept between runs (GlProgramCache); empty: built
+        // from source every time.
+        std::filesystem::path programCache;
     };
 
     explicit DesktopApp(const PlayOptions& play);
@@ -90,14 +100,31 @@ public:
     ControllerInput& controller() { return controller_; }
     SdlRumble& rumble() { return rumble_; }
     const PointerTranslator& finger() const { return finger_; }
+    // The time of every frame drawn so far, from its start to its swap (the loop's own pacing
+    // sleep left out).
+    const FrameStats& frameStats() const { return frameStats_; }
+    bool frameGraphShown() const { return frameGraphShown_; }
+    // The designer's tools in the loop (replays, trace, live reload); null when none.
+    PlayTools* tools() { return tools_.get(); }
+    void SetTools(std::unique_ptr<PlayTools> tools);
 
     static constexpr float PAUSE_SHADE = 0.55f;
+    // How long the window shows that progress is not being kept, in seconds of play.
+    static constexpr float NOTICE_SECONDS = 8.0f;
+
+    // The line shown across the top of the window for the first NOTICE_SECONDS when progress is
+    // not kept (another running game holds the save, or it cannot be written); "" otherwise.
+    const std::string& saveNotice() const { return saveNotice_; }
+    bool showingSaveNotice() const { return noticeSeconds_ > 0.0f; }
 
 private:
     void HandleEvent(const SDL_Event& event);
     void HandleKey(const SDL_KeyboardEvent& key);
     void UpdateLetterbox();
     void Collect(bool withOverlay);
+    // The World lets go of the sound card and the motor (before it goes), or takes them.
+    void DetachDevices();
+    void AttachDevices();
 
     Options options_;
     ControllerInput controller_;
@@ -113,10 +140,15 @@ private:
     Letterbox letterbox_;
     PointerTranslator finger_;
     std::vector<PointerEvent> pointerEvents_;
+    std::unique_ptr<PlayTools> tools_;
 
     bool open_ = false;
     bool quit_ = false;
     bool paused_ = false;
+    std::string saveNotice_;
+    float noticeSeconds_ = 0.0f;
     std::optional<float> fixedFrameTime_;
     std::chrono::steady_clock::time_point lastFrame_;
+    FrameStats frameStats_;
+    bool frameGraphShown_ = false;
 };

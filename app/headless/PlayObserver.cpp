@@ -70,6 +70,11 @@ void PlayObserver::Attach() {
     }
 }
 
+PlayObserver::PlayObserver() {
+    events_.reserve(EVENTS_RESERVED);
+    pending_.reserve(EVENTS_RESERVED);
+}
+
 void PlayObserver::OnRunnerEvent(const PlayerController::RunnerEvent& event) {
     using Type = PlayerController::RunnerEvent::Type;
     TraceEvent line{std::string(PlayerController::RunnerEvent::Name(event.type)), {}};
@@ -177,5 +182,6 @@ void PlayObserver::Fill(World& world, TraceFrame& frame) const {
         frame.battery = snapshot.battery;
         frame.endSpeedM = snapshot.endSpeedM;
     }
-    frame.events = events_;
+    // Copied into the line's own list, which keeps its room from frame to frame.
+    frame.events.assign(events_.begin(), events_.end());
 }

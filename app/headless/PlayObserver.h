@@ -29,7 +29,7 @@ class LevelManager;
 
 class PlayObserver {
 public:
-    PlayObserver() = default;
+    PlayObserver();
     PlayObserver(const PlayObserver&) = delete;
     PlayObserver& operator=(const PlayObserver&) = delete;
 
@@ -51,6 +51,9 @@ public:
     // The finish's payout as the runner computed it, and the bonus wall's multiplier (0: none).
     int reward() const { return reward_; }
     int multiplier() const { return multiplier_; }
+
+    // Room for a frame's events, kept so steady frames allocate nothing.
+    static constexpr size_t EVENTS_RESERVED = 64;
 
 private:
     void Attach();

@@ -6,10 +6,13 @@
 #include "app/headless/ContentLocation.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 enum class PlatformChoice { Phone, Editor };
+
+struct Replay;
 
 struct PixelSize {
     int width = 1080;
@@ -34,6 +37,16 @@ struct SessionOptions {
 // The game in a window (the desktop and the browser front ends).
 struct PlayOptions : SessionOptions {
     bool fullscreen = false;
+    // Print frame-time statistics when the window closes.
+    bool frameStats = false;
     // Empty means the default interface font.
     std::string fontPath;
+    // Reload the content when it changes (see LiveReload).
+    bool watch = false;
+    // Keep a replay of the run in the replay folder (see ReplayFolder); empty: the default one.
+    bool record = true;
+    std::string replayDir;
+    std::optional<std::string> traceFile;
+    // A recorded run to show instead of a player's (input ignored but Escape and R).
+    std::shared_ptr<const Replay> replay;
 };

@@ -3,6 +3,7 @@
 #include "app/frame/FramePainter.h"
 #include "app/headless/Bot.h"
 #include "app/headless/GameSession.h"
+#include "app/headless/ReplayPlayback.h"
 #include "app/headless/SimRunner.h"
 
 #include <cmath>
@@ -41,18 +42,45 @@ void ShotRunner::PlayTo(GameSession& session, double at, double dt, BotKind botK
     }
 }
 
-int ShotRunner::Run(std::ostream& out, std::ostream& err) {
-    WorldOptions options = GameSession::OptionsFor(options_);
-    if (!options.seed) {
-        options.seed = DEFAULT_SEED;
+std::unique_ptr<GameSession> ShotRunner::StartReplay(std::ostream& err) const {
+    ReplayPlayback playback(options_.replay);
+    std::unique_ptr<GameSession> session = playback.StartSession(options_.contentDir, err);
+    if (!session) {
+        return nullptr;
     }
-    // Rendering a picture must not touch the player's progress, nor depend on it.
-    options.savePath = ":memory:";
-    GameSession session(options, options_.level);
-    if (!session.Start(err)) {
+    // The frame that reaches the moment is the one drawn, the first at least.
+    double played = 0.0;
+    float dt = 0.0f;
+    bool first = true;
+    while ((first || played + 1e-6 < options_.at) && playback.Next(*session, dt)) {
+        session->Step(dt);
+        played += dt;
+        first = false;
+    }
+    return session;
+}
+
+int ShotRunner::Run(std::ostream& out, std::ostream& err) {
+    std::unique_ptr<GameSession> started;
+    if (options_.replay) {
+        started = StartReplay(err);
+    } else {
+        WorldOptions options = GameSession::OptionsFor(options_);
+        if (!options.seed) {
+            options.seed = DEFAULT_SEED;
+        }
+        // Rendering a picture must not touch the player's progress, nor depend on it.
+        options.savePath = ":memory:";
+        started = std::make_unique<GameSession>(options, options_.level);
+        if (!started->Start(err)) {
+            return 1;
+        }
+        PlayTo(*started, options_.at, options_.dt, options_.bot);
+    }
+    if (!started) {
         return 1;
     }
-    PlayTo(session, options_.at, options_.dt, options_.bot);
+    GameSession& session = *started;
 
     std::string error;
     RgbaImage image;

@@ -6,9 +6,11 @@
 // it plays on a store in memory, so it neither reads nor changes the player's saved progress.
 
 #include "app/headless/Bot.h"
+#include "app/headless/Replay.h"
 #include "app/headless/SessionOptions.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 class FramePainter;
@@ -21,6 +23,8 @@ struct ShotOptions : SessionOptions {
     // Empty means the default interface font.
     std::string fontPath;
     BotKind bot = BotKind::Auto;
+    // A recorded run to draw a moment of instead: --at is then seconds into it.
+    std::shared_ptr<const Replay> replay;
 };
 
 class ShotRunner {
@@ -41,6 +45,9 @@ public:
     static void PlayTo(GameSession& session, double at, double dt, BotKind bot);
 
 private:
+    // A session brought to --at seconds into the replay; null with the reason on `err`.
+    std::unique_ptr<GameSession> StartReplay(std::ostream& err) const;
+
     ShotOptions options_;
     FramePainter& painter_;
 };

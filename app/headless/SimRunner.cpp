@@ -4,6 +4,7 @@
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 #include "app/headless/PlayObserver.h"
+#include "app/headless/ReplayPlayback.h"
 #include "app/headless/Trace.h"
 #include "game/PlayerController.h"
 #include "platform/Entity.h"
@@ -137,14 +138,24 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     // The observer outlives the session: the game's events hold listeners that point at it.
     PlayObserver observer;
     FaultLog log(warnings);
-    GameSession session(options_);
-    // The store has said so in one line; a run must not play on another game's save.
-    if (session.world().store().inUse()) {
-        saveInUse_ = true;
-        return false;
-    }
     std::ostringstream startError;
-    if (!session.Start(startError)) {
+    std::optional<ReplayPlayback> playback;
+    std::unique_ptr<GameSession> started;
+    if (options_.replay) {
+        playback.emplace(options_.replay);
+        started = playback->StartSession(options_.contentDir, startError);
+    } else {
+        started = std::make_unique<GameSession>(options_);
+        // The store has said so in one line; a run must not play on another game's save.
+        if (started->world().store().inUse()) {
+            saveInUse_ = true;
+            return false;
+        }
+        if (!started->Start(startError)) {
+            started.reset();
+        }
+    }
+    if (!started) {
         log.MoveTo(faults);
         std::string line = startError.str();
         if (line.starts_with("dronerun: ")) {
@@ -156,6 +167,7 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
         faults.push_back(line);
         return false;
     }
+    GameSession& session = *started;
     World& world = session.world();
     const double dt = options_.dt;
     const double limit = options_.seconds;
@@ -163,20 +175,36 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     double clock = 0.0;
     int frame = 0;
     double nextProgress = PROGRESS_SECONDS;
+    // Kept from frame to frame, so a steady frame's line allocates nothing.
+    TraceFrame line;
+    line.events.reserve(PlayObserver::EVENTS_RESERVED);
 
     auto stepFrame = [&]() {
-        script.Feed(clock, world.Pointer());
-        if (bot) {
-            bot->BeforeFrame(world);
+        if (playback) {
+            float step = 0.0f;
+            if (!playback->Next(session, step)) {
+                // Only restarts were left after the last frame.
+                return;
+            }
+            session.Step(step);
+            ++frame;
+            clock += step;
+        } else {
+            script.Feed(clock, world.Pointer());
+            if (bot) {
+                bot->BeforeFrame(world);
+            }
+            session.Step();
+            ++frame;
+            clock = frame * dt;
         }
-        session.Step();
-        ++frame;
-        clock = frame * dt;
         observer.AfterFrame(world);
         if (trace.isOpen()) {
-            TraceFrame line;
             observer.Fill(world, line);
             trace.Write(line);
+        }
+        if (frameListener_) {
+            frameListener_(frame);
         }
         if (progress_ != nullptr && clock >= nextProgress - dt * 0.5) {
             ReportProgress(clock, frame);
@@ -200,7 +228,11 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     summary.levelIndex = LevelManager::LevelIndex(game->level, game->levelCount, game->levelLoopFrom);
     summary.moneyBefore = game->money;
 
-    if (!options_.noStart) {
+    if (playback) {
+        while (!playback->done()) {
+            stepFrame();
+        }
+    } else if (!options_.noStart) {
         Vector2 centre;
         if (!FindStartButton(world, centre, error)) {
             faults.push_back("cannot press start: " + error);
@@ -210,7 +242,7 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
         world.Pointer().Up(centre.x, centre.y);
     }
 
-    while (clock + dt * 0.5 < limit) {
+    while (!playback && clock + dt * 0.5 < limit) {
         if (observer.outcome() && !observer.CoinsInFlight()) {
             break;
         }

@@ -12,12 +12,18 @@
 //
 // simSeconds is the player's clock (unscaled time) played; wallSeconds the real time the run
 // took, so simSeconds / wallSeconds is the speed-up.
+//
+// With a replay the run is the recorded one, frame for frame: the same summary and trace as the
+// run gave when it was played.
 
 #include "app/headless/Bot.h"
+#include "app/headless/Replay.h"
 #include "app/headless/SessionOptions.h"
 #include "core/Vector2.h"
 
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +41,10 @@ struct SimOptions : SessionOptions {
     bool noStart = false;
     // A weaker auto bot (see BotHandicap): its skill from 0 to 1 and the seed of its noise.
     std::optional<BotHandicap> handicap;
+    // A recorded run to play instead: its start, time steps and pointer events decide the run
+    // (level, seed, rules, screen, saves), and it plays every frame it holds, ignoring the bot,
+    // the start press and the time limit.
+    std::shared_ptr<const Replay> replay;
 };
 
 struct SimSummary {
@@ -64,6 +74,9 @@ public:
     // With a progress stream, a line is written there every PROGRESS_SECONDS of game time and at
     // the end, so a long run shows it is alive.
     void SetProgress(std::ostream* progress) { progress_ = progress; }
+    // Called after every frame with the number of frames played so far (1 after the first), so
+    // a benchmark can look at a stretch of the run as sim plays it.
+    void SetFrameListener(std::function<void(int)> listener) { frameListener_ = std::move(listener); }
 
     // Plays the run. False when it could not be carried out (faults while loading, a bad input
     // script, no start button to press, a trace that cannot be written); true when it played,
@@ -91,6 +104,7 @@ private:
 
     SimOptions options_;
     std::ostream* progress_ = nullptr;
+    std::function<void(int)> frameListener_;
     int lastReported_ = -1;
     bool saveInUse_ = false;
 };

@@ -9,9 +9,15 @@
 // active drone's remaining fraction. Events are whatever happened during that frame, in the
 // order they happened, each with a `type` and its own fields. The names are the stable format
 // that tools read; new fields may be added, none renamed.
+//
+// Writing a line allocates nothing once the trace has run a while: the line is put together in
+// a buffer kept from line to line, and an event holds its few fields in place (names and text
+// values are short enough for a string's own storage).
 
 #include "core/Vector3.h"
 
+#include <array>
+#include <cassert>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -21,13 +27,20 @@
 using TraceValue = std::variant<int, double, bool, std::string>;
 
 struct TraceEvent {
+    static constexpr size_t MAX_FIELDS = 4;
+    using Field = std::pair<std::string, TraceValue>;
+
     std::string type;
-    std::vector<std::pair<std::string, TraceValue>> fields;
+    std::array<Field, MAX_FIELDS> fields{};
+    size_t fieldCount = 0;
 
     TraceEvent& With(std::string name, TraceValue value) {
-        fields.emplace_back(std::move(name), std::move(value));
+        assert(fieldCount < MAX_FIELDS && "a trace event holds at most MAX_FIELDS fields");
+        fields[fieldCount++] = {std::move(name), std::move(value)};
         return *this;
     }
+    const Field* begin() const { return fields.data(); }
+    const Field* end() const { return fields.data() + fieldCount; }
     // The value of a field, or null.
     const TraceValue* Find(std::string_view name) const;
 };
@@ -59,8 +72,11 @@ public:
 
     // The line for a frame, without the newline.
     static std::string Line(const TraceFrame& frame);
+    // The same, appended to `out`.
+    static void AppendLine(const TraceFrame& frame, std::string& out);
 
 private:
     std::ofstream file_;
     std::string path_;
+    std::string line_;
 };

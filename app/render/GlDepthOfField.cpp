@@ -13,12 +13,13 @@ GlDepthOfField::~GlDepthOfField() {
     }
 }
 
-bool GlDepthOfField::Init(std::string& error) {
+bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     using namespace GlShaderSources;
     if (!downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
-                           DOF_CIRCLE_OF_CONFUSION) ||
-        !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error) ||
-        !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error)) {
+                           DOF_CIRCLE_OF_CONFUSION, cache) ||
+        !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
+        !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
+                        cache)) {
         return false;
     }
     downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_depth"),
@@ -62,8 +63,7 @@ bool GlDepthOfField::Overlay(const Settings& settings, float distance, GLenum te
     return true;
 }
 
-int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewport) {
-    int draws = 0;
+int GlDepthOfField::Blur(const Settings& settings) {
     const OffscreenTarget& scene = *scene_;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -100,8 +100,19 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
     glUniform1i(blurUniforms_.source, 0);
     glUniform2f(blurUniforms_.texel, 1.0f / small_.width(), 1.0f / small_.height());
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    draws += 2;
+    return 2;
+}
 
+int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewport) {
+    int draws = 0;
+    const OffscreenTarget& scene = *scene_;
+    glBindVertexArray(emptyArray_);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
     scene.Bind();
     glViewport(0, 0, scene.width(), scene.height());
     glEnable(GL_DEPTH_TEST);

@@ -25,6 +25,8 @@
 
 #include <string>
 
+class GlProgramCache;
+
 class GlDepthOfField {
 public:
     struct Settings {
@@ -47,17 +49,19 @@ public:
     GlDepthOfField(const GlDepthOfField&) = delete;
     GlDepthOfField& operator=(const GlDepthOfField&) = delete;
 
-    // Builds the programs. False with the reason in `error`.
-    bool Init(std::string& error);
+    // Builds the programs (through `cache` when there is one). False with the reason in `error`.
+    bool Init(std::string& error, GlProgramCache* cache = nullptr);
 
     // Binds the scene target: `scene` when it is given (it must have depth and be `width` x
     // `height`), else one of this pass's at that size, remembering the framebuffer bound
     // before. False (nothing changed) when the driver refuses targets of that size.
     bool Begin(int width, int height, const OffscreenTarget* scene);
-    // Finishes the picture. With a scene target of the caller's, that target is left bound;
-    // else the scene is copied into `viewport` of the framebuffer bound before Begin, which is
-    // left bound. Viewport and scissor end on `viewport`. Returns the draw calls made (a copy
-    // is not one).
+    // Makes the blurred copy of the scene (steps 1 and 2). Returns the draw calls made.
+    int Blur(const Settings& settings);
+    // Finishes the picture (steps 3 and 4), after Blur. With a scene target of the caller's,
+    // that target is left bound; else the scene is copied into `viewport` of the framebuffer
+    // bound before Begin, which is left bound. Viewport and scissor end on `viewport`. Returns the draw calls
+    // made (a copy is not one).
     int Resolve(const Settings& settings, Letterbox::PixelRect viewport);
 
 private:

@@ -1,6 +1,7 @@
 #include "app/render/GlRenderer.h"
 
 #include "app/frame/GlyphAtlas.h"
+#include "app/render/GlProgramCache.h"
 #include "app/render/GlShaderSources.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Sprite.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -20,6 +22,8 @@ constexpr float LIGHT_COLOR[3] = {0.62f, 0.60f, 0.56f};
 constexpr float AMBIENT[3] = {0.50f, 0.51f, 0.55f};
 // Fog reaches about a third at 100 units and three quarters at 200.
 constexpr float FOG_DENSITY = 0.006f;
+// The same for the shaders, which take exp(-(density * distance)^2) as exp2(distance^2 * factor).
+constexpr float FOG_FACTOR = -FOG_DENSITY * FOG_DENSITY * 1.4426950408889634f;
 
 void SetVector(GLint location, Vector3 v) {
     glUniform3f(location, v.x, v.y, v.z);
@@ -142,12 +146,13 @@ GlRenderer::~GlRenderer() {
 template <size_t N>
 bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
                                const char* fragment, const char* defineA, const char* defineB, int countB,
-                               std::string& error) {
+                               std::string& error, GlProgramCache* cache) {
     for (size_t i = 0; i < N; ++i) {
         const std::string header = std::string("#define ") + defineA + " " + std::to_string(i / countB) +
-                                   "\n#define " + defineB + " " + std::to_string(i % countB) + "\n";
+                                   "\n#define " + defineB + " " + std::to_string(i % countB) + "\n" +
+                                   GlShaderSources::VIGNETTE;
         Variant& v = variants[i];
-        if (!v.shader.Build(name, vertex, fragment, error, header)) {
+        if (!v.shader.Build(name, vertex, fragment, error, header, cache)) {
             return false;
         }
         v.viewProjection = v.shader.Uniform("u_viewProjection");
@@ -159,30 +164,43 @@ bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* nam
         v.lightColor = v.shader.Uniform("u_lightColor");
         v.ambient = v.shader.Uniform("u_ambient");
         v.fogColor = v.shader.Uniform("u_fogColor");
-        v.fogDensity = v.shader.Uniform("u_fogDensity");
+        v.fogFactor = v.shader.Uniform("u_fogFactor");
+        v.vignette = v.shader.Uniform("u_vignette");
+        v.vignettePixel = v.shader.Uniform("u_vignettePixel");
     }
     return true;
 }
 
-bool GlRenderer::Init(std::string& error) {
+bool GlRenderer::Init(std::string& error, const std::filesystem::path& programCache) {
     using namespace GlShaderSources;
-    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error) ||
-        !vignette_.Build("vignette", FULL_SCREEN_VERTEX, VIGNETTE_FRAGMENT, error) ||
-        !depthOfField_.Init(error)) {
+    std::optional<GlProgramCache> cache;
+    if (!programCache.empty() && GlProgramCache::DriverHasBinaries()) {
+        cache.emplace(programCache, GlProgramCache::CurrentDriver());
+        cache->Load();
+    }
+    GlProgramCache* programs = cache ? &*cache : nullptr;
+    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error, GridHeader() + VIGNETTE, programs) ||
+        !depthOfField_.Init(error, programs)) {
         return false;
     }
     if (!BuildVariants(surfaces_, "surface", SURFACE_VERTEX, SURFACE_FRAGMENT, "SHADER_KIND", "TEXTURED", 2,
-                       error) ||
-        !BuildVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES, error)) {
+                       error, programs) ||
+        !BuildVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES, error,
+                       programs)) {
         return false;
+    }
+    if (cache) {
+        programsFromCache_ = cache->hits;
+        // A cache that cannot be written costs the next start its time, nothing else.
+        std::string ignored;
+        cache->Save(ignored);
     }
     skyInverse_ = sky_.Uniform("u_inverseViewProjection");
     skyEye_ = sky_.Uniform("u_eye");
     skyTop_ = sky_.Uniform("u_top");
     skyHorizon_ = sky_.Uniform("u_horizon");
     skyHasCamera_ = sky_.Uniform("u_hasCamera");
-    vignetteIntensity_ = vignette_.Uniform("u_intensity");
-    vignetteAspect_ = vignette_.Uniform("u_aspect");
+    skyVignette_ = sky_.Uniform("u_vignette");
 
     glGenVertexArrays(1, &emptyArray_);
     glGenBuffers(1, &instanceBuffer_);
@@ -266,16 +284,29 @@ void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& targe
 void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
                       const OffscreenTarget* target) {
     drawCalls_ = 0;
-    blurred_ =
-        frame.hasCamera && frame.depthOfField && depthOfField_.Begin(viewport.width, viewport.height, target);
-    const float aspect = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
+    if (lastPass_ == Pass::Clear) {
+        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const bool blurNow = drawnOnce_ || !sharpFirstFrame_;
+    drawnOnce_ = true;
+    blurred_ = frame.hasCamera && frame.depthOfField && blurNow &&
+               depthOfField_.Begin(viewport.width, viewport.height, target);
+    vignette_[0] = frame.vignette;
+    vignette_[1] = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
     if (blurred_) {
         DrawScene(frame, {0, 0, viewport.width, viewport.height});
         GlDepthOfField::Settings settings;
         settings.focusDistance = frame.focusDistance;
         settings.nearClip = frame.nearClip;
         settings.farClip = frame.farClip;
-        drawCalls_ += depthOfField_.Resolve(settings, viewport);
+        if (lastPass_ >= Pass::DepthOfField) {
+            drawCalls_ += depthOfField_.Blur(settings);
+        }
+        if (lastPass_ >= Pass::Composite) {
+            drawCalls_ += depthOfField_.Resolve(settings, viewport);
+        }
     } else {
         DrawScene(frame, viewport);
     }
@@ -284,11 +315,10 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    if (frame.vignette > 0.0f) {
-        DrawVignette(frame.vignette, aspect);
-    }
     // The UI stays sharp: it goes on top of the finished picture.
-    DrawFree(frame, frame.screen, Ortho(frame.screenSize), false);
+    if (lastPass_ >= Pass::Screen) {
+        DrawFree(frame, frame.screen, Ortho(frame.screenSize), false);
+    }
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -297,6 +327,12 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
 }
 
 void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) {
+    // Pixel to normalised device coordinates of the rectangle, stretched to the picture's shape.
+    const float aspect = vignette_[1];
+    const float sx = 2.0f / static_cast<float>(std::max(rect.width, 1)) * aspect / std::max(aspect, 1.0f);
+    const float sy = 2.0f / static_cast<float>(std::max(rect.height, 1)) / std::max(aspect, 1.0f);
+    vignettePixel_ = {sx, sy, -(static_cast<float>(rect.x) * sx + aspect / std::max(aspect, 1.0f)),
+                      -(static_cast<float>(rect.y) * sy + 1.0f / std::max(aspect, 1.0f))};
     glViewport(rect.x, rect.y, rect.width, rect.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.x, rect.y, rect.width, rect.height);
@@ -354,17 +390,9 @@ void GlRenderer::DrawSky(const RenderFrame& frame) {
     glUniform1i(skyHasCamera_, frame.hasCamera ? 1 : 0);
     SetColor4(skyTop_, frame.skyTop);
     SetColor4(skyHorizon_, frame.skyHorizon);
+    glUniform2fv(skyVignette_, 1, vignette_.data());
     glBindVertexArray(emptyArray_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
-}
-
-void GlRenderer::DrawVignette(float intensity, float aspect) {
-    vignette_.Use();
-    glUniform1f(vignetteIntensity_, intensity);
-    glUniform1f(vignetteAspect_, aspect);
-    glBindVertexArray(emptyArray_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, GlShaderSources::GRID_VERTICES);
     ++drawCalls_;
 }
 
@@ -445,8 +473,10 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
             glUniform3fv(program.lightColor, 1, LIGHT_COLOR);
             glUniform3fv(program.ambient, 1, AMBIENT);
             glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
-            glUniform1f(program.fogDensity, FOG_DENSITY);
+            glUniform1f(program.fogFactor, FOG_FACTOR);
             glUniform1i(program.texture, 0);
+            glUniform2fv(program.vignette, 1, vignette_.data());
+            glUniform4fv(program.vignettePixel, 1, vignettePixel_.data());
         }
         const GlMeshCache::Entry& entry = meshes_.Get(*v.mesh);
         meshes_.Bind(entry, instanceBuffer_, start);
@@ -511,7 +541,9 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
                         static_cast<float>(atlasHeight_));
             SetVector(program.eye, frame.cameraPosition);
             glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
-            glUniform1f(program.fogDensity, FOG_DENSITY);
+            glUniform1f(program.fogFactor, FOG_FACTOR);
+            glUniform2fv(program.vignette, 1, vignette_.data());
+            glUniform4fv(program.vignettePixel, 1, vignettePixel_.data());
         }
         if (run.mode == static_cast<int>(FillMode::Sprite)) {
             BindTexture(run.draw->texture, clampSampler_);

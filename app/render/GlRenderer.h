@@ -3,8 +3,10 @@
 // surfaces (instanced: one draw per mesh and look however many times it stands in view,
 // nearest first so hidden pixels are rejected before they are shaded), the sky where nothing
 // stands, the overlays on the surfaces (cracks), the see-through surfaces and the free
-// triangles of the world back to front, the depth of field and the vignette, then the screen
-// layer (the UI canvases) on top, sharp, in its own order. The look is low-poly and flat-lit:
+// triangles of the world back to front, the depth of field, then the screen layer (the UI
+// canvases) on top, sharp, in its own order. The vignette is no pass of its own: everything
+// of the scene darkens its colour by it as it is drawn, so the blur works on the darkened
+// picture as it would on one darkened afterwards. The look is low-poly and flat-lit:
 // one directional light with ambient, distance fog fading to the sky's horizon colour.
 //
 // With depth of field the scene is drawn where GlDepthOfField can read its colour and depth:
@@ -26,9 +28,11 @@
 #include "app/render/OffscreenTarget.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+class GlProgramCache;
 class GlyphAtlas;
 
 class GlRenderer {
@@ -38,8 +42,16 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Builds the programs and buffers. False with the reason in `error`.
-    bool Init(std::string& error);
+    // Builds the programs and buffers; with a `programCache` file, through a GlProgramCache
+    // kept there (where the driver hands out program binaries). False with the reason in
+    // `error`.
+    bool Init(std::string& error, const std::filesystem::path& programCache = {});
+    // With a sharp first frame the very first Draw leaves the depth of field out: the driver
+    // then prepares only the programs and states the rest of the first picture needs, and
+    // the blur's come with the second (for a window, where the first frame should show soon).
+    void SetSharpFirstFrame(bool sharp) { sharpFirstFrame_ = sharp; }
+    // Programs the last Init loaded from the cache instead of building them.
+    int programsFromCache() const { return programsFromCache_; }
 
     // Draws into `viewport` of the bound framebuffer (pixels, origin lower-left); only that
     // rectangle is touched, and that framebuffer is bound again afterwards.
@@ -50,6 +62,11 @@ public:
     // Draws the whole of `target` (which it binds), whose colour and depth textures the depth
     // of field then works on directly: no copy of the picture.
     void DrawInto(const RenderFrame& frame, const OffscreenTarget& target);
+
+    // The passes of a frame in their order. The renderer draws them up to the one set here
+    // (all by default); the render benchmark times each by what it adds.
+    enum class Pass { Clear, Scene, DepthOfField, Composite, Screen };
+    void SetLastPass(Pass last) { lastPass_ = last; }
 
     // Meshes uploaded so far, for tests of the instancing.
     int meshesUploaded() const { return meshes_.size(); }
@@ -63,7 +80,7 @@ private:
     struct Variant {
         GlShader shader;
         GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
-              lightColor = -1, ambient = -1, fogColor = -1, fogDensity = -1;
+              lightColor = -1, ambient = -1, fogColor = -1, fogFactor = -1, vignette = -1, vignettePixel = -1;
     };
     // A surface to draw, after culling: where its instance data sits and how far it is.
     struct Visible {
@@ -92,7 +109,6 @@ private:
                       float viewportHeight);
     void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
                   bool fog);
-    void DrawVignette(float intensity, float aspect);
     void UploadAtlas();
     void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
     Variant& ProgramFor(const MeshDraw& draw);
@@ -100,7 +116,7 @@ private:
     template <size_t N>
     static bool BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
                               const char* fragment, const char* defineA, const char* defineB, int countB,
-                              std::string& error);
+                              std::string& error, GlProgramCache* cache);
 
     GlyphAtlas& atlas_;
     std::shared_ptr<const Mesh> sphere_;
@@ -109,9 +125,13 @@ private:
     std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.
     std::array<Variant, FILL_MODES * 2> free_;
-    GlShader vignette_;
-    GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1;
-    GLint vignetteIntensity_ = -1, vignetteAspect_ = -1;
+    GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1,
+          skyVignette_ = -1;
+    // This frame's vignette (intensity, aspect), and what turns a pixel of the scene's viewport
+    // into the point the vignette shades (u_vignettePixel).
+    std::array<float, 2> vignette_{};
+    std::array<float, 4> vignettePixel_{};
+    Pass lastPass_ = Pass::Screen;
     GlDepthOfField depthOfField_;
 
     GlMeshCache meshes_;
@@ -129,6 +149,9 @@ private:
     bool initialised_ = false;
     bool blurred_ = false;
     int drawCalls_ = 0;
+    int programsFromCache_ = 0;
+    bool sharpFirstFrame_ = false;
+    bool drawnOnce_ = false;
 
     std::vector<Visible> visible_;
     std::vector<Batch> batches_;

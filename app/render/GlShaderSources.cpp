@@ -12,49 +12,76 @@ void main() {
 }
 )";
 
+const char* const SCREEN_GRID = R"(
+// The corner of the screen grid (GRID_COLUMNS x GRID_ROWS cells, two triangles each, covering
+// the viewport) that vertex `index` stands on, in normalised device coordinates.
+vec2 GridPoint(int index) {
+    int cell = index / 6;
+    int corner = index - cell * 6;
+    // The corners of the cell's two triangles: (0,0) (1,0) (0,1), (1,0) (1,1) (0,1).
+    ivec2 offset = ivec2(corner == 1 || corner == 3 || corner == 4 ? 1 : 0,
+                         corner == 2 || corner == 4 || corner == 5 ? 1 : 0);
+    ivec2 at = ivec2(cell % GRID_COLUMNS, cell / GRID_COLUMNS) + offset;
+    return vec2(at) / vec2(GRID_COLUMNS, GRID_ROWS) * 2.0 - 1.0;
+}
+)";
+
+const char* const VIGNETTE = R"(
+precision highp float;
+// The vignette's intensity (0: none) and the picture's width over its height.
+uniform vec2 u_vignette;
+// Turns a pixel of the viewport the scene is drawn into (gl_FragCoord.xy) into the point
+// VignetteKeep shades: xy scale, zw offset.
+uniform vec4 u_vignettePixel;
+// What the vignette leaves of the colour at `p`: the point of the picture in normalised device
+// coordinates, stretched to the picture's shape so the shade falls off in circles.
+float VignetteKeepStretched(vec2 p) {
+    return 1.0 - u_vignette.x * smoothstep(0.35, 1.25, length(p));
+}
+// The same at the point `ndc` of the picture (1 untouched).
+float VignetteKeep(vec2 ndc) {
+    float aspect = u_vignette.y;
+    return VignetteKeepStretched(ndc * vec2(aspect, 1.0) / max(aspect, 1.0));
+}
+// The same at a pixel of the viewport (gl_FragCoord.xy).
+float VignetteKeepAt(vec2 pixel) {
+    return VignetteKeepStretched(pixel * u_vignettePixel.xy + u_vignettePixel.zw);
+}
+)";
+
 const char* const SKY_VERTEX = R"(
 uniform mat4 u_inverseViewProjection;
 uniform vec3 u_eye;
-out vec2 v_ndc;
-out vec3 v_direction;
+uniform vec4 u_top;
+uniform vec4 u_horizon;
+uniform int u_hasCamera;
+out vec3 v_sky;
+vec3 SkyColor(float height) {
+    vec3 sky = mix(u_horizon.rgb, u_top.rgb, smoothstep(0.0, 0.55, height));
+    // Below the horizon the haze darkens a little, as over distant ground.
+    return mix(sky, u_horizon.rgb * 0.88, smoothstep(0.0, -0.35, height));
+}
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_ndc = p;
-    // Points of the far plane are an affine function of the screen position, so the ray to them
-    // can be interpolated across the screen and only needs normalising per pixel.
-    vec4 far = u_inverseViewProjection * vec4(p, 1.0, 1.0);
-    v_direction = far.xyz / far.w - u_eye;
+    vec2 p = GridPoint(gl_VertexID);
+    float height = p.y * 0.5 + 0.25;
+    if (u_hasCamera == 1) {
+        // The ray through this corner to the far plane, and how steeply it rises.
+        vec4 far = u_inverseViewProjection * vec4(p, 1.0, 1.0);
+        height = normalize(far.xyz / far.w - u_eye).y;
+    }
+    // The gradient and the vignette are smooth enough that a colour per corner of a fine grid,
+    // blended across the cell, is the colour per pixel to within a step of 8 bits.
+    v_sky = SkyColor(height) * VignetteKeep(p);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const SKY_FRAGMENT = R"(
 precision highp float;
-uniform vec4 u_top;
-uniform vec4 u_horizon;
-uniform int u_hasCamera;
-in vec2 v_ndc;
-in vec3 v_direction;
+in vec3 v_sky;
 layout(location = 0) out vec4 o_color;
 void main() {
-    float height = u_hasCamera == 1 ? normalize(v_direction).y : v_ndc.y * 0.5 + 0.25;
-    vec3 sky = mix(u_horizon.rgb, u_top.rgb, smoothstep(0.0, 0.55, height));
-    // Below the horizon the haze darkens a little, as over distant ground.
-    sky = mix(sky, u_horizon.rgb * 0.88, smoothstep(0.0, -0.35, height));
-    o_color = vec4(sky, 1.0);
-}
-)";
-
-const char* const VIGNETTE_FRAGMENT = R"(
-precision highp float;
-uniform float u_intensity;
-uniform float u_aspect;
-in vec2 v_ndc;
-layout(location = 0) out vec4 o_color;
-void main() {
-    vec2 p = v_ndc * vec2(u_aspect, 1.0) / max(u_aspect, 1.0);
-    float shade = u_intensity * smoothstep(0.35, 1.25, length(p));
-    o_color = vec4(0.0, 0.0, 0.0, shade);
+    o_color = vec4(v_sky, 1.0);
 }
 )";
 
@@ -110,7 +137,8 @@ uniform vec3 u_lightDirection;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 uniform vec3 u_fogColor;
-uniform float u_fogDensity;
+// The fog is 1 - exp(-(density * distance)^2), here 1 - exp2(distance^2 * u_fogFactor).
+uniform float u_fogFactor;
 in vec3 v_world;
 flat in vec4 v_color;
 flat in vec4 v_emission;
@@ -196,9 +224,8 @@ void main() {
     rgb *= u_ambient + u_lightColor * light;
 #endif
     rgb += v_emission.rgb;
-    float distance = length(toEye) * u_fogDensity;
-    float fog = 1.0 - exp(-distance * distance);
-    rgb = mix(rgb, u_fogColor, fog);
+    float fog = 1.0 - exp2(dot(toEye, toEye) * u_fogFactor);
+    rgb = mix(rgb, u_fogColor, fog) * VignetteKeepAt(gl_FragCoord.xy);
     o_color = vec4(rgb * alpha, alpha);
 }
 )";
@@ -234,7 +261,8 @@ uniform sampler2D u_atlas;
 uniform vec2 u_atlasSize;
 uniform vec3 u_eye;
 uniform vec3 u_fogColor;
-uniform float u_fogDensity;
+// The fog is 1 - exp(-(density * distance)^2), here 1 - exp2(distance^2 * u_fogFactor).
+uniform float u_fogFactor;
 #if FOG
 in vec3 v_world;
 #endif
@@ -261,9 +289,9 @@ void main() {
     color *= fade * fade;
 #endif
 #if FOG
-    float distance = length(u_eye - v_world) * u_fogDensity;
-    float fog = 1.0 - exp(-distance * distance);
-    color.rgb = mix(color.rgb, u_fogColor * color.a, fog);
+    vec3 toEye = u_eye - v_world;
+    float fog = 1.0 - exp2(dot(toEye, toEye) * u_fogFactor);
+    color.rgb = mix(color.rgb, u_fogColor * color.a, fog) * VignetteKeepAt(gl_FragCoord.xy);
 #endif
     o_color = color;
 }
@@ -365,5 +393,10 @@ void main() {
     o_color = vec4(blurred.rgb * blurred.a, blurred.a);
 }
 )";
+
+std::string GridHeader() {
+    return "#define GRID_COLUMNS " + std::to_string(GRID_COLUMNS) + "\n#define GRID_ROWS " +
+           std::to_string(GRID_ROWS) + "\n" + SCREEN_GRID;
+}
 
 } // namespace GlShaderSources

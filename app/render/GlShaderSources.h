@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's GLSL programs, written in the subset GLSL 3.30 core and GLSL ES 3.00 share
 // (GlShader adds the version line):
-// - sky: a full-screen triangle shading each pixel by the height of its view ray;
+// - sky: the screen grid (SCREEN_GRID), shaded at each corner by the height of its view ray;
 // - surface: instanced meshes, flat-lit from the screen-space slope of the surface (every face
 //   shows as a flat facet whatever normals the mesh has), with distance fog. One source, built
 //   in variants by two defines (a software rasteriser runs both sides of a branch that varies
@@ -11,19 +11,32 @@
 // - free: the triangles of sprites, glyphs, trails, particles and shadows, in the world or on
 //   the screen, in variants by MODE (the FillMode numbers) and FOG (0 on the screen, 1 in the
 //   world);
-// - vignette: darkens the corners of the scene before the UI goes on top;
+// - the vignette darkens the corners of the scene as it is drawn: the sky, the surfaces and
+//   the free triangles of the world multiply their colour by what it leaves (VIGNETTE, in the
+//   headers of all three), the screen layer is left alone;
 // - depth of field: the scene's small copy with each texel's circle of confusion in alpha
 //   (downsample, built with DOF_CIRCLE_OF_CONFUSION as its header), a blur of it in one pass,
 //   and the overlay that lays it over the sharp scene as far as each
 //   point is out of focus, at a depth that the depth test turns into a mask.
 // Every program writes colours premultiplied by alpha.
 
+#include <string>
+
 namespace GlShaderSources {
 
+// The screen grid the sky is drawn on: fine enough that what is shaded per corner (smooth
+// across the screen) is what would be shaded per pixel.
+constexpr int GRID_COLUMNS = 24;
+constexpr int GRID_ROWS = 48;
+constexpr int GRID_VERTICES = GRID_COLUMNS * GRID_ROWS * 6;
+// SCREEN_GRID with the grid's size, for a program's header.
+std::string GridHeader();
+
+extern const char* const SCREEN_GRID;
+extern const char* const VIGNETTE;
 extern const char* const FULL_SCREEN_VERTEX;
 extern const char* const SKY_VERTEX;
 extern const char* const SKY_FRAGMENT;
-extern const char* const VIGNETTE_FRAGMENT;
 extern const char* const SURFACE_VERTEX;
 extern const char* const SURFACE_FRAGMENT;
 extern const char* const FREE_VERTEX;

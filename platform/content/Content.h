@@ -67,6 +67,12 @@ public:
     // registered are left out (said once per type on the log).
     Entity* BuildCopy(World& world, const Entity& source, Transform* parent);
 
+    // Drops what was loaded from the file behind `resourcePath` (no extension, as loads name it),
+    // so the next load reads the file again: its template or assets, and every parsed template,
+    // since a template holds the templates it nests and the assets its fields name. Assets of
+    // other files stay loaded. "scenes/index" drops the scene list.
+    void Forget(std::string_view resourcePath);
+
     // Layer names in entity files ("layer": "Player") are resolved through this function, which
     // the physics installs from its layer list. Without one only "Default" (0) resolves; numbers
     // always do.
@@ -79,6 +85,9 @@ public:
     // built once into a scratch world so field values, references and validation are checked
     // too; files directly in the root (project settings) for syntax only.
     bool CheckAll(std::vector<std::string>& errors);
+    // One file of CheckAll, by its path under the root ("templates/door.json"), built into
+    // `scratch` where it is a scene or template; its faults are added to `faults`.
+    void CheckFile(World& scratch, const std::string& relative, std::vector<std::string>& faults);
     // A loader's `error` for the file at `relative`, named from the content root: loaders name
     // files by their full path, faults by the path under the root.
     std::string FaultFromRoot(std::string error, const std::string& relative) const;

@@ -100,6 +100,9 @@ struct TemplateNode {
     std::vector<TemplateComponent> components;
     std::vector<int> children;
     int parent = -1;
+    // A component of this entity could not be read (an unknown type): references to it are
+    // excused, since what they point at is lost, not wrong.
+    bool lostComponent = false;
 };
 
 class Template {
@@ -119,9 +122,12 @@ public:
     const std::string& name() const { return root().name; }
     // The descendant of `from` at a slash-separated path of names, or -1.
     int FindNode(int from, std::string_view path) const;
-    // False for the partial tree of a file with faults that lost an entity or a component;
-    // references in it are not checked, since their targets may be what was lost.
+    // False for the partial tree of a file with faults that lost an entity or a component.
+    // Its references and values are still checked; only a reference whose target may be what was
+    // lost (an entity that cannot be found when an entity was lost, a component missing from an
+    // entity that lost one) is excused.
     bool complete() const { return complete_; }
+    bool lostEntity() const { return lostEntity_; }
 
 private:
     friend class TemplateParser;
@@ -129,6 +135,7 @@ private:
     std::string path_;
     bool isScene_ = false;
     bool complete_ = true;
+    bool lostEntity_ = false;
     std::vector<TemplateNode> nodes_;
     std::vector<int> roots_;
     std::vector<std::string> files_;

@@ -53,6 +53,7 @@ std::shared_ptr<const Template> TemplateParser::Parse(std::shared_ptr<const Json
                     out_->roots_.push_back(root);
                 } else {
                     out_->complete_ = false;
+                    out_->lostEntity_ = true;
                 }
             }
         }
@@ -325,6 +326,7 @@ void TemplateParser::ParseChildren(const Json& list, int node, int scope) {
         ContentReader::Step step(reader_, i);
         if (ParseEntity(list[i], node, scope) < 0) {
             out_->complete_ = false;
+            out_->lostEntity_ = true;
         }
     }
 }
@@ -371,6 +373,7 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
         if (type == nullptr) {
             // A lost component may be what a reference points at.
             out_->complete_ = false;
+            Node(node).lostComponent = true;
             continue;
         }
         std::string typeName = type->name;

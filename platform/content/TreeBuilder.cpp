@@ -30,11 +30,10 @@ bool TreeBuilder::Run(Transform* parent, bool keep) {
         for (int root : source_.roots()) {
             BuildNode(root, parent, true);
         }
-        // A partial tree may lack what its references point at, and what validation looks at.
-        if (source_.complete()) {
-            ResolveReferences();
-            ValidateComponents();
-        }
+        // A partial tree is checked too, so one pass names every fault of a file; Resolve
+        // excuses only the references whose targets may be what was lost.
+        ResolveReferences();
+        ValidateComponents();
     } catch (const std::exception& e) {
         SetLocation(source_.files().front(), "");
         Error(std::string("internal error while building: ") + e.what());
@@ -97,14 +96,24 @@ void TreeBuilder::DeferReference(const std::string& reference, std::type_index e
 void TreeBuilder::ResolveReferences() {
     for (const Deferred& d : deferred_) {
         size_t before = faultCount();
-        Resolve(d);
-        if (faultCount() != before) {
+        // An excused reference leaves its field unset, which the component's validation would
+        // wrongly blame, so it counts against the component's cleanliness without a fault.
+        if (!Resolve(d) || faultCount() != before) {
             components_[d.component].clean = false;
         }
     }
 }
 
-void TreeBuilder::Resolve(const Deferred& d) {
+bool TreeBuilder::LostComponentOf(const Entity& entity) const {
+    for (size_t i = 0; i < built_.size(); ++i) {
+        if (built_[i] == &entity) {
+            return source_.node(static_cast<int>(i)).lostComponent;
+        }
+    }
+    return false;
+}
+
+bool TreeBuilder::Resolve(const Deferred& d) {
     SetLocation(d.file, d.pointer);
     std::string_view body = std::string_view(d.reference).substr(1);
     std::string_view path = body;
@@ -115,19 +124,22 @@ void TreeBuilder::Resolve(const Deferred& d) {
         typeName = body.substr(colon + 1);
         if (typeName.empty()) {
             Error("reference \"" + d.reference + "\" names no type after ':'");
-            return;
+            return true;
         }
     }
     if (d.scope < 0 && path.empty()) {
         Error("reference \"" + d.reference +
               "\" names no entity: in a scene file a path starts with a root's name");
-        return;
+        return true;
     }
     Entity* entity = FindEntity(d.scope, path);
+    if (entity == nullptr && source_.lostEntity()) {
+        return false;
+    }
     if (entity == nullptr) {
         Error("dangling reference \"" + d.reference + "\": no entity \"" + std::string(path) + "\" " +
               (d.scope < 0 ? "among the roots of this scene" : "below the root of this file"));
-        return;
+        return true;
     }
     Component* component = nullptr;
     if (!typeName.empty()) {
@@ -135,7 +147,7 @@ void TreeBuilder::Resolve(const Deferred& d) {
         if (type == nullptr) {
             Error("unknown component type \"" + std::string(typeName) + "\" in reference \"" + d.reference +
                   "\"");
-            return;
+            return true;
         }
         for (const auto& c : entity->components()) {
             const Component& candidate = *c;
@@ -146,13 +158,19 @@ void TreeBuilder::Resolve(const Deferred& d) {
                 break;
             }
         }
+        if (component == nullptr && LostComponentOf(*entity)) {
+            return false;
+        }
         if (component == nullptr) {
             Error("dangling reference \"" + d.reference + "\": \"" + entity->name() + "\" has no " +
                   std::string(typeName) + " component");
-            return;
+            return true;
         }
     }
     if (!d.assign(*entity, component)) {
+        if (component == nullptr && LostComponentOf(*entity)) {
+            return false;
+        }
         std::string needed = TypeRegistry::Instance().DescribeType(d.expected);
         if (component != nullptr) {
             Error("wrong reference type: \"" + d.reference + "\" is not a " + needed);
@@ -160,6 +178,7 @@ void TreeBuilder::Resolve(const Deferred& d) {
             Error("wrong reference type: \"" + d.reference + "\" has no " + needed + " component");
         }
     }
+    return true;
 }
 
 Entity* TreeBuilder::FindEntity(int scope, std::string_view path) const {

@@ -46,7 +46,9 @@ private:
     bool Run(Transform* parent, bool keep);
     void BuildNode(int index, Transform* parent, bool isRoot);
     void ResolveReferences();
-    void Resolve(const Deferred& d);
+    // Resolves one reference; false when it was excused (its target may be what the tree lost).
+    bool Resolve(const Deferred& d);
+    bool LostComponentOf(const Entity& entity) const;
     Entity* FindEntity(int scope, std::string_view path) const;
     void ValidateComponents();
 

@@ -47,6 +47,20 @@ public:
     void Remove(uint32_t item, const CellRange& range);
     // The items in one cell, or null when the cell is empty.
     const std::vector<GridEntry>* Cell(int32_t x, int32_t y, int32_t z) const;
+    // Calls visit(entry) for every entry in the cells of `range`.
+    template <class Visit> void ForEachIn(const CellRange& range, Visit&& visit) const {
+        for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
+            for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
+                for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
+                    if (const std::vector<GridEntry>* items = Cell(x, y, z)) {
+                        for (const GridEntry& e : *items) {
+                            visit(e);
+                        }
+                    }
+                }
+            }
+        }
+    }
     size_t occupiedCells() const { return count_; }
 
 private:

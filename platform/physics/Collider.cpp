@@ -14,7 +14,7 @@ Collider::~Collider() {
 void Collider::ShapeChanged() {
     ++shapeRevision_;
     if (physics_ != nullptr) {
-        physics_->ShapesChanged();
+        physics_->ShapeChanged(*this);
     }
 }
 
@@ -31,6 +31,18 @@ void Collider::OnCreate() {
 void Collider::OnDestroy() {
     if (physics_ != nullptr) {
         physics_->Unregister(*this);
+    }
+}
+
+void Collider::OnActivated() {
+    if (physics_ != nullptr) {
+        physics_->Touch(*this);
+    }
+}
+
+void Collider::OnEnabledChanged() {
+    if (physics_ != nullptr) {
+        physics_->Touch(*this);
     }
 }
 

@@ -5,8 +5,7 @@
 // collider belongs to the rigid body on its entity or nearest ancestor, if any (see Rigidbody).
 //
 // A collider that is switched off, deactivated or destroyed forgets what it was touching:
-// touching again later starts a new contact. Deactivation is seen at once; the enabled switch
-// is read at each physics step.
+// touching again later starts a new contact. Switching either way is seen at once.
 
 #include "platform/Component.h"
 #include "platform/content/TypeRegistry.h"
@@ -34,10 +33,13 @@ public:
 
     void OnCreate() override;
     void OnDestroy() override;
+    void OnActivated() override;
     void OnDeactivated() override;
 
 protected:
     Collider() = default;
+
+    void OnEnabledChanged() override;
 
     template <class T> static void DescribeBase(TypeBuilder<T>& t) { t.Field("isTrigger", &T::isTrigger); }
     // Subclasses call this when a shape field changes.

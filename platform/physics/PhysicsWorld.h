@@ -8,7 +8,13 @@
 // every collider that changed since the previous step (moved, switched, re-layered, given or
 // robbed of a body) looks for partners in the cells it covers, while pairs of two unchanged
 // colliders keep the previous step's answer; pairs that overlap now and did not in the
-// previous step start contacts. A pair counts when both
+// previous step start contacts. A step looks only at the colliders something happened to: a
+// transform carrying colliders queues itself when it moves (see Transform), switching a collider
+// or its entity tells the physics, and anything it cannot follow one by one (a collider added or
+// removed, a shape, layer, body or settings change, an object destroyed) makes the step look at
+// every collider, as it also does every 1024 steps to gather the scene's bounds afresh. The
+// trigger switch is read when a collider is looked at, so it is set before the collider first
+// steps. A pair counts when both
 // colliders are enabled on active entities, their layers meet, at least one is a trigger, at
 // least one has a rigid body (on its entity or an ancestor) and the two do not share one.
 // New contacts are delivered ordered by the trigger's tree position, then the other's (when
@@ -27,6 +33,8 @@
 #include "platform/WorldSystem.h"
 #include "platform/physics/BroadPhaseGrid.h"
 #include "platform/physics/ColliderShape.h"
+#include "platform/physics/ContactFinder.h"
+#include "platform/physics/PhysicsCasts.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -39,6 +47,7 @@ class Collider;
 class Entity;
 struct LayerMask;
 class Rigidbody;
+class Transform;
 class World;
 
 class PhysicsWorld final : public WorldSystem {
@@ -60,12 +69,18 @@ public:
     void EndOfFrame(World& world) override;
 
     // Nearest hit along the ray within maxDistance on the layers of `layerMask`.
-    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+        return casts_.Raycast(ray, hit, maxDistance, layerMask);
+    }
     // Nearest hit of a sphere of `radius` swept from `origin` along `direction`.
     bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
-                    int layerMask);
+                    int layerMask) {
+        return casts_.SphereCast(origin, radius, direction, hit, maxDistance, layerMask);
+    }
     // Every collider overlapping the sphere, in no particular order. Appends to `results`.
-    void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& results);
+    void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& results) {
+        casts_.OverlapSphere(center, radius, layerMask, results);
+    }
 
     size_t colliderCount() const { return proxies_.size() - freeProxies_.size(); }
 
@@ -73,11 +88,16 @@ public:
     void Register(Collider& collider);
     void Unregister(Collider& collider);
     void ForgetContacts(Collider& collider);
-    void ShapesChanged() { ++structureRevision_; }
+    // The collider was switched on or off, or its entity was: the next step looks at it.
+    void Touch(Collider& collider);
+    void ShapeChanged(Collider& collider);
     void Register(Rigidbody& body);
     void Unregister(Rigidbody& body);
 
 private:
+    friend class ContactFinder;
+    friend class PhysicsCasts;
+
     struct Proxy {
         // Everything the per-step poll reads, in the first cache line.
         Collider* collider = nullptr;
@@ -110,48 +130,29 @@ private:
         uint32_t layerBit = 1;
         CellRange cells;
         ColliderShape shape;
+        // The next proxy of the same entity's colliders, or -1.
+        int32_t nextOnEntity = -1;
+        // Its transform may have moved since it was last placed.
+        bool stale = true;
+        // On the list of proxies the next step looks at.
+        bool dirty = false;
     };
-    struct Overlap {
-        uint64_t key;
-        uint32_t a;
-        uint32_t b;
-        uint32_t serialA;
-        uint32_t serialB;
-    };
-    struct Contact {
-        Collider* trigger;
-        Collider* other;
-        uint32_t triggerProxy;
-        uint32_t otherProxy;
-    };
-
     void MoveBodies(float dt);
     void WritePose(Rigidbody& body);
     void RefreshColliders();
-    void FindOverlaps();
-    void TestPair(uint32_t q, uint32_t j);
-    void CollectNewContacts();
-    void DeliverContacts();
-    void KeepLiveOverlaps();
 
     void Place(uint32_t index);
+    // Marks stale the colliders carried by the transforms that moved since the last call.
+    void TakeMoves();
+    void MarkStale(uint32_t index);
+    void MarkDirty(uint32_t index);
+    // The old list of a proxy index that was freed forgets it.
+    void ForgetIndex(uint32_t index);
     void Retag(uint32_t index, uint32_t tag);
     void RemoveFromBroadPhase(uint32_t index);
     // Places the colliders on the layers of `layerMask` that moved since they were last placed.
     void SyncForQuery(int layerMask);
     void ResolveBody(Proxy& proxy);
-    // Whether an enabled collider on an active entity sits on one of the mask's layers.
-    bool AnyCastable(int layerMask);
-    // Brings proxiesOnLayer_ up to date with the colliders and their entities' layers.
-    void SortByLayer();
-    bool Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
-              RaycastHit& hit);
-    template <class Visit> void VisitCells(const CellRange& range, Visit&& visit);
-    // Tests (by proxy index) what the grid holds around `box`; everything when that is many cells.
-    template <class Test> void VisitBox(const Bounds& box, Test&& test);
-    // True the first time a query meets proxy `index` if it is a placed, switched-on collider on
-    // one of `mask`'s layers.
-    bool TakeCandidate(uint32_t index, const LayerMask& mask);
 
     World& world_;
     PhysicsSettings settings_;
@@ -171,20 +172,29 @@ private:
     std::unordered_map<const Entity*, Rigidbody*> bodyByEntity_;
     uint64_t bodyRevision_ = 1;
 
-    std::vector<Overlap> previous_;
-    std::vector<Overlap> current_;
-    std::vector<Contact> newContacts_;
-
     uint64_t settingsRevision_ = 1;
     uint64_t steppedSettings_ = 0;
     uint64_t structureRevision_ = 1;
-    uint64_t syncedStructure_ = 0;
-    uint64_t syncedTransformChanges_ = ~0ull;
-    // The layers whose colliders are placed for syncedTransformChanges_.
+    // Proxies whose transforms may have moved since they were placed (the switched-off ones wait
+    // here until they are back on or a cast looks at their layer), and proxies the next step
+    // looks at besides those; each at most once, by its flag.
+    std::vector<uint32_t> stale_;
+    std::vector<uint32_t> dirty_;
+    std::vector<uint32_t> looked_;
+    std::vector<Transform*> walk_;
+    uint64_t steppedStructure_ = 0;
+    uint64_t steppedBodies_ = 0;
+    uint64_t steppedLayers_ = ~0ull;
+    uint64_t steppedDestroyed_ = ~0ull;
+    // Object::DestroyedCount() when the moved transforms were last read: while it stands, none of
+    // the queued transforms can have been deleted.
+    uint64_t movesReadAt_ = ~0ull;
+    // Counts marks on the two lists; the layers placed for casts since the count last moved.
+    uint64_t staleMarks_ = 0;
+    uint64_t syncedMarks_ = ~0ull;
     uint32_t syncedLayers_ = 0;
-    // The proxies of the colliders on each layer (as their entities stand), so a query looks only
-    // at the layers it asks for; rebuilt when a collider comes or goes or any layer changes.
-    std::array<std::vector<uint32_t>, PhysicsSettings::LAYER_COUNT> proxiesOnLayer_;
-    uint64_t sortedStructure_ = 0;
-    uint64_t sortedLayerChanges_ = ~0ull;
+
+    // Declared last: they hold a reference to all of the above.
+    ContactFinder contacts_{*this};
+    PhysicsCasts casts_{*this};
 };

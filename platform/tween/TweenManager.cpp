@@ -94,6 +94,9 @@ void TweenManager::Free(uint32_t index) {
     if (!r.used) {
         return;
     }
+    if (r.asleep) {
+        --sleeping_;
+    }
     if (r.isSequence) {
         for (const SequenceStep& step : r.steps) {
             if (step.child != TweenRecord::NO_CHILD) {
@@ -140,9 +143,6 @@ void TweenManager::Begin(TweenRecord& r) {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Control
-
 void TweenManager::Kill(TweenId id) {
     TweenRecord* r = Find(id);
     if (r == nullptr) {
@@ -177,6 +177,9 @@ void TweenManager::Complete(TweenId id, bool withCallbacks) {
 
 void TweenManager::Finish(uint32_t index, bool withCallbacks) {
     TweenRecord& r = At(index);
+    if (r.asleep) {
+        Wake(index);
+    }
     if (!Alive(r)) {
         Free(index);
         return;
@@ -187,7 +190,7 @@ void TweenManager::Finish(uint32_t index, bool withCallbacks) {
         Begin(r);
     }
     if (r.isSequence) {
-        CompleteSequence(r, withCallbacks);
+        sequences_.Complete(r, withCallbacks);
     } else {
         r.ApplyEnd(std::max(0.0, r.elapsed - r.delay), 0.0);
     }
@@ -238,94 +241,43 @@ int TweenManager::ActiveCount() const {
     return found;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Building sequences
-
 TweenRecord* TweenManager::OpenSequence(TweenId sequence, const char* what) {
-    TweenRecord* seq = Find(sequence);
-    if (seq == nullptr || !seq->isSequence) {
-        Log::Warning(std::string(what) + " ignored: the sequence is empty or already removed");
-        return nullptr;
-    }
-    if (seq->begun) {
-        Log::Warning(std::string(what) + " ignored: the sequence has already started playing");
-        return nullptr;
-    }
-    return seq;
+    return SequenceBuilder::Open(Find(sequence), what);
 }
 
 void TweenManager::AddTween(TweenId sequence, TweenId tween, Placement placement, float at) {
     TweenRecord* seq = OpenSequence(sequence, "adding a tween to a sequence");
-    if (seq == nullptr) {
-        return;
+    if (seq != nullptr && SequenceBuilder::AddTween(*seq, Find(tween), tween.index, placement, at)) {
+        // The tween leaves the top level.
+        needsSweep_ = true;
     }
-    TweenRecord* child = Find(tween);
-    if (child == nullptr) {
-        Log::Warning("adding a tween to a sequence ignored: the tween is empty or already removed");
-        return;
-    }
-    if (child->isSequence) {
-        Log::Warning("adding a sequence to a sequence ignored: sequences do not nest, add its steps instead");
-        return;
-    }
-    if (child->nested) {
-        Log::Warning("adding a tween to a sequence ignored: it is already in a sequence");
-        return;
-    }
-    if (child->begun) {
-        Log::Warning("adding a tween to a sequence ignored: the tween has already started playing");
-        return;
-    }
-    if (child->loops < 0) {
-        Log::Warning("a tween looping forever inside a sequence plays one loop");
-        child->loops = 1;
-    }
-    child->nested = true;
-    needsSweep_ = true;
-    float place = placement == Placement::Append ? seq->duration
-                  : placement == Placement::Join ? seq->lastStart
-                                                 : std::max(0.0f, at);
-    SequenceStep step;
-    step.at = place + std::max(0.0f, child->delay);
-    step.length = static_cast<float>(child->PlayLength());
-    step.child = tween.index;
-    step.order = seq->stepCount++;
-    seq->lastStart = place;
-    seq->duration = std::max(seq->duration, step.at + step.length);
-    seq->steps.push_back(std::move(step));
 }
 
 void TweenManager::AddCallback(TweenId sequence, Callback callback, Placement placement, float at) {
-    TweenRecord* seq = OpenSequence(sequence, "adding a callback to a sequence");
-    if (seq == nullptr) {
-        return;
+    if (TweenRecord* seq = OpenSequence(sequence, "adding a callback to a sequence")) {
+        SequenceBuilder::AddCallback(*seq, std::move(callback), placement, at);
     }
-    float place = placement == Placement::Append ? seq->duration
-                  : placement == Placement::Join ? seq->lastStart
-                                                 : std::max(0.0f, at);
-    SequenceStep step;
-    step.at = place;
-    step.child = TweenRecord::NO_CHILD;
-    step.order = seq->stepCount++;
-    step.callback = std::move(callback);
-    seq->lastStart = place;
-    seq->duration = std::max(seq->duration, place);
-    seq->steps.push_back(std::move(step));
 }
 
 void TweenManager::AddInterval(TweenId sequence, float seconds) {
-    TweenRecord* seq = OpenSequence(sequence, "adding an interval to a sequence");
-    if (seq == nullptr) {
-        return;
+    if (TweenRecord* seq = OpenSequence(sequence, "adding an interval to a sequence")) {
+        SequenceBuilder::AddInterval(*seq, seconds);
     }
-    seq->lastStart = seq->duration;
-    seq->duration += std::max(0.0f, seconds);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The tween phase
-
 void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTime) {
+    const bool viewing = distant_.Look();
+    if (!viewing) {
+        WakeAll();
+    } else if (sleeping_ > 0) {
+        distant_.WakeNear([this](uint32_t index, uint32_t generation) {
+            TweenRecord& r = At(index);
+            if (r.used && r.generation == generation && r.asleep) {
+                Wake(index);
+            }
+        });
+    }
+    const uint32_t phase = phase_++;
     // Only the records present when the phase began are stepped: a tween created by a callback
     // is appended behind them and first moves in the next frame.
     const size_t count = active_.size();
@@ -335,9 +287,106 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
         if (r == nullptr) {
             continue;
         }
+        if (r->asleep) {
+            // Killed where its step would have found what it drives destroyed.
+            if (!Alive(*r)) {
+                Free(slot.index);
+            }
+            continue;
+        }
+        if (viewing && (phase + slot.index) % SLEEP_CHECK_FRAMES == 0 && TrySleep(slot.index)) {
+            continue;
+        }
         Step(slot.index, r->unscaled ? unscaledDeltaTime : deltaTime);
     }
+    if (sleeping_ > 0) {
+        distant_.LogFrame(deltaTime, unscaledDeltaTime);
+        if (distant_.full()) {
+            for (Slot slot : active_) {
+                TweenRecord* r = Record(slot);
+                if (r != nullptr && r->asleep) {
+                    r->elapsed = distant_.CatchUp(r->elapsed, r->sleptAt, r->unscaled);
+                    r->sleptAt = 0;
+                }
+            }
+            distant_.Restart();
+        }
+    } else {
+        distant_.Restart();
+        distant_.Clear();
+    }
     Sweep();
+}
+
+void TweenManager::SetViewer(const Camera* camera) {
+    WakeAll();
+    distant_.SetViewer(camera);
+}
+
+bool TweenManager::Sleepable(const TweenRecord& r, const Transform*& driven, float& reach) {
+    auto quiet = [](const TweenRecord& t) {
+        return !t.onUpdate && !t.onComplete && t.busy == 0 && !t.killRequested && t.completeRequested == 0;
+    };
+    if (r.loops >= 0 || r.loopType == LoopType::Incremental || !r.started || !quiet(r)) {
+        return false;
+    }
+    if (!r.isSequence) {
+        driven = r.DrivesTransform() ? r.transform : nullptr;
+        reach = driven != nullptr ? r.Reach() : 0.0f;
+        return driven != nullptr;
+    }
+    driven = nullptr;
+    reach = 0.0f;
+    for (const SequenceStep& step : r.steps) {
+        if (step.child == TweenRecord::NO_CHILD) {
+            return false;
+        }
+        const TweenRecord& child = At(step.child);
+        if (!child.started || !quiet(child) || !child.DrivesTransform() ||
+            (driven != nullptr && child.transform != driven)) {
+            return false;
+        }
+        driven = child.transform;
+        reach += child.Reach();
+    }
+    return driven != nullptr;
+}
+
+bool TweenManager::TrySleep(uint32_t index) {
+    TweenRecord& r = At(index);
+    const Transform* driven = nullptr;
+    float reach = 0.0f;
+    if (!Sleepable(r, driven, reach) || !Alive(r)) {
+        return false;
+    }
+    const Vector3 position = driven->position();
+    if (!distant_.Hidden(position, reach)) {
+        return false;
+    }
+    r.asleep = true;
+    r.sleptAt = distant_.Sleep(index, r.generation, position, reach);
+    ++sleeping_;
+    return true;
+}
+
+void TweenManager::Wake(uint32_t index) {
+    TweenRecord& r = At(index);
+    r.elapsed = distant_.CatchUp(r.elapsed, r.sleptAt, r.unscaled);
+    r.asleep = false;
+    r.sleptAt = 0;
+    --sleeping_;
+}
+
+void TweenManager::WakeAll() {
+    if (sleeping_ > 0) {
+        for (Slot slot : active_) {
+            TweenRecord* r = Record(slot);
+            if (r != nullptr && r->asleep) {
+                Wake(slot.index);
+            }
+        }
+    }
+    distant_.Clear();
 }
 
 void TweenManager::Sweep() {
@@ -368,7 +417,7 @@ void TweenManager::Step(uint32_t index, float deltaTime) {
     double time = r.elapsed - r.delay;
     bool finished = false;
     if (r.isSequence) {
-        PlaySequence(r, time, true, finished);
+        sequences_.Play(r, time, true, finished);
     } else {
         finished = r.ApplyAt(time, 0.0);
     }
@@ -397,159 +446,4 @@ void TweenManager::Settle(uint32_t index) {
         r.completeRequested = 0;
         Finish(index, withCallbacks);
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Sequence playback. The timeline of one loop runs from 0 to the sequence's duration; a yoyo
-// loop runs it backwards. Nested tweens are put at their local time whenever the timeline moves
-// across them, in time order (reverse order going backwards), so chained tweens of one value
-// hand it on correctly; callbacks fire when the timeline crosses them, once per loop.
-
-double TweenManager::InnerAt(const TweenRecord& seq, int64_t loop, double t) const {
-    bool backward = seq.loopType == LoopType::Yoyo && loop % 2 == 1;
-    double u = backward ? 1.0 - t : t;
-    // Kept in double when linear, so steps and callbacks land on their exact times.
-    if (seq.ease == Ease::Linear) {
-        return static_cast<double>(seq.duration) * u;
-    }
-    return static_cast<double>(seq.duration) * Easing::Evaluate(seq.ease, static_cast<float>(u));
-}
-
-void TweenManager::PlaySequence(TweenRecord& seq, double time, bool callbacks, bool& finished) {
-    double d = seq.duration;
-    int64_t loop = 0;
-    double t = 1.0;
-    finished = false;
-    if (d <= 0.0 || (seq.loops >= 0 && time >= d * seq.loops)) {
-        loop = seq.loops > 0 ? seq.loops - 1 : 0;
-        finished = true;
-    } else {
-        loop = static_cast<int64_t>(std::floor(time / d));
-        t = (time - static_cast<double>(loop) * d) / d;
-    }
-    MoveToLoop(seq, loop, t, callbacks);
-}
-
-void TweenManager::CompleteSequence(TweenRecord& seq, bool callbacks) {
-    // An endless sequence ends the loop it is in.
-    int64_t last = seq.loops >= 0 ? std::max(0, seq.loops - 1) : seq.loop;
-    MoveToLoop(seq, last, 1.0, callbacks);
-}
-
-bool TweenManager::MoveToLoop(TweenRecord& seq, int64_t loop, double t, bool callbacks) {
-    if (!seq.loopEntered) {
-        EnterLoop(seq, seq.loop);
-    }
-    while (seq.loop < loop) {
-        if (!MoveInner(seq, InnerAt(seq, seq.loop, 1.0), callbacks)) {
-            return false;
-        }
-        // A restart rewinds to the values the tweens read when the sequence first reached them.
-        if (seq.loopType == LoopType::Restart && !Rewind(seq)) {
-            return false;
-        }
-        EnterLoop(seq, seq.loop + 1);
-    }
-    return MoveInner(seq, InnerAt(seq, seq.loop, t), callbacks);
-}
-
-void TweenManager::EnterLoop(TweenRecord& seq, int64_t loop) {
-    seq.loop = loop;
-    seq.loopEntered = true;
-    seq.freshLoop = true;
-    seq.inner = InnerAt(seq, loop, 0.0);
-    bool backward = seq.loopType == LoopType::Yoyo && loop % 2 == 1;
-    if (!backward) {
-        for (const SequenceStep& step : seq.steps) {
-            if (step.child != TweenRecord::NO_CHILD) {
-                At(step.child).touched = false;
-            }
-        }
-    }
-}
-
-bool TweenManager::MoveInner(TweenRecord& seq, double to, bool callbacks) {
-    const double from = seq.inner;
-    const bool inclusive = seq.freshLoop;
-    const bool forward = to >= from;
-    const double increments = seq.loopType == LoopType::Incremental ? static_cast<double>(seq.loop) : 0.0;
-    seq.freshLoop = false;
-    seq.inner = to;
-    // Steps are sorted by start time and not changed once the sequence plays.
-    const size_t n = seq.steps.size();
-    for (size_t j = 0; j < n; ++j) {
-        SequenceStep& step = seq.steps[forward ? j : n - 1 - j];
-        double at = step.at;
-        if (forward && at > to) {
-            // Sorted: going forward, nothing from here on has been reached yet.
-            break;
-        }
-        if (step.child == TweenRecord::NO_CHILD) {
-            bool crossed = forward ? (at > from || (inclusive && at >= from)) && at <= to
-                                   : (at < from || (inclusive && at <= from)) && at >= to;
-            if (crossed && callbacks) {
-                step.callback.Invoke();
-                if (seq.killRequested) {
-                    return false;
-                }
-            }
-            continue;
-        }
-        TweenRecord& child = At(step.child);
-        if (!forward && !child.started) {
-            continue;
-        }
-        double local = std::clamp(to - at, 0.0, static_cast<double>(step.length));
-        if (child.touched && child.local == local) {
-            continue;
-        }
-        const double shift = increments != 0.0 ? increments * child.NetChange() : 0.0;
-        if (!ApplyChild(seq, child, local, shift, forward, callbacks)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool TweenManager::ApplyChild(TweenRecord& seq, TweenRecord& child, double local, double increments,
-                              bool forward, bool callbacks) {
-    if (!child.Alive()) {
-        // Silent death: the whole sequence goes, without callbacks.
-        seq.killRequested = true;
-        return false;
-    }
-    if (!child.started) {
-        child.ReadStart();
-    }
-    double length = child.PlayLength();
-    bool wasAtEnd = child.touched && child.local >= length;
-    child.ApplyAt(local, increments);
-    child.local = local;
-    child.touched = true;
-    child.onUpdate.Invoke();
-    if (forward && callbacks && !wasAtEnd && local >= length && !seq.killRequested) {
-        child.onComplete.Invoke();
-    }
-    return !seq.killRequested;
-}
-
-bool TweenManager::Rewind(TweenRecord& seq) {
-    // Latest first, so where several tweens drive one value the earliest one's start wins.
-    for (auto it = seq.steps.rbegin(); it != seq.steps.rend(); ++it) {
-        if (it->child == TweenRecord::NO_CHILD) {
-            continue;
-        }
-        TweenRecord& child = At(it->child);
-        if (!child.started) {
-            continue;
-        }
-        if (!child.Alive()) {
-            seq.killRequested = true;
-            return false;
-        }
-        child.ApplyAt(0.0, 0.0);
-        child.local = 0.0;
-        child.touched = false;
-    }
-    return true;
 }

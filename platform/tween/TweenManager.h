@@ -16,10 +16,17 @@
 //   as soon as those callbacks return.
 // - Completed and killed tweens are removed at once; their handles read as empty from then on.
 // - A steady frame allocates nothing: records are pooled and stepping copies no callbacks.
+// - A tween nothing can see sleeps: one looping forever with no callbacks, whose transform stands
+//   well beyond the viewer's far plane, is not stepped until the viewer comes near again, and
+//   then stands exactly where it would have stood (see DistantTweens). Completing it, or the
+//   death of what it drives, comes about as for an awake tween.
 //
 // Game code uses the Tweens:: functions and the Tween and Sequence handles, not this class.
 
 #include "platform/WorldSystem.h"
+#include "platform/tween/DistantTweens.h"
+#include "platform/tween/SequenceBuilder.h"
+#include "platform/tween/SequencePlayer.h"
 #include "platform/tween/TweenRecord.h"
 #include "platform/tween/TweenTypes.h"
 
@@ -27,6 +34,7 @@
 #include <memory>
 #include <vector>
 
+class Camera;
 class Object;
 
 class TweenManager final : public WorldSystem {
@@ -55,7 +63,7 @@ public:
     // Live top-level tweens and sequences.
     int ActiveCount() const;
 
-    enum class Placement { Append, Join, Insert };
+    using Placement = SequenceBuilder::Placement;
     // Adds a fresh tween (or a callback, or an interval) to a sequence that has not started;
     // misuse is reported on the log and changes nothing.
     void AddTween(TweenId sequence, TweenId tween, Placement placement, float at);
@@ -63,6 +71,11 @@ public:
     void AddInterval(TweenId sequence, float seconds);
 
     void AdvanceTweens(World& world, float deltaTime, float unscaledDeltaTime) override;
+
+    // The camera whose view decides which tweens may sleep; null lets none sleep.
+    void SetViewer(const Camera* camera);
+    // Top-level tweens asleep now.
+    int SleepingCount() const { return sleeping_; }
 
 private:
     struct Slot {
@@ -101,26 +114,29 @@ private:
     bool Alive(TweenRecord& r);
     void Begin(TweenRecord& r);
     void Sweep();
+    // Puts the record to sleep if nothing can see what it drives; true when it now sleeps.
+    bool TrySleep(uint32_t index);
+    // Whether the record loops forever without callbacks, driving `driven` alone.
+    bool Sleepable(const TweenRecord& r, const Transform*& driven, float& reach);
+    // Adds the steps a sleeping record missed and lets it be stepped again.
+    void Wake(uint32_t index);
+    void WakeAll();
 
-    // Sequences. A step that finds one of its tweens' objects destroyed, or a callback that kills
-    // the sequence, sets killRequested; the functions returning bool return false then.
-    void PlaySequence(TweenRecord& seq, double time, bool callbacks, bool& finished);
-    void CompleteSequence(TweenRecord& seq, bool callbacks);
-    bool MoveToLoop(TweenRecord& seq, int64_t loop, double t, bool callbacks);
-    void EnterLoop(TweenRecord& seq, int64_t loop);
-    bool MoveInner(TweenRecord& seq, double to, bool callbacks);
-    bool ApplyChild(TweenRecord& seq, TweenRecord& child, double local, double increments, bool forward,
-                    bool callbacks);
-    bool Rewind(TweenRecord& seq);
-    double InnerAt(const TweenRecord& seq, int64_t loop, double t) const;
     TweenRecord* OpenSequence(TweenId sequence, const char* what);
 
     uint32_t serial_;
     // Each record on its own, so it keeps its address while callbacks create more; the pool only
     // grows, and freed slots are reused.
     std::vector<std::unique_ptr<TweenRecord>> records_;
+    SequencePlayer sequences_{records_};
     std::vector<uint32_t> free_;
     // Top-level records in creation order; removed entries are swept after the tween phase.
     std::vector<Slot> active_;
     bool needsSweep_ = false;
+
+    DistantTweens distant_;
+    int sleeping_ = 0;
+    // Counts tween phases, so each record is offered sleep every SLEEP_CHECK_FRAMES frames only.
+    uint32_t phase_ = 0;
+    static constexpr uint32_t SLEEP_CHECK_FRAMES = 16;
 };

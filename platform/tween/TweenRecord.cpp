@@ -1,5 +1,6 @@
 #include "platform/tween/TweenRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,6 +70,29 @@ void TweenRecord::Reset() {
     uint32_t keep = generation;
     *this = TweenRecord();
     generation = keep;
+}
+
+bool TweenRecord::DrivesTransform() const {
+    return UsesTransform(plug);
+}
+
+float TweenRecord::Reach() const {
+    const bool local = plug == TweenPlug::LocalPosition || plug == TweenPlug::LocalPositionAxis;
+    if (!local && plug != TweenPlug::Position && plug != TweenPlug::PositionAxis) {
+        return 0.0f;
+    }
+    const float* amount = curve == TweenCurve::Punch ? end : change;
+    float sum = 0.0f;
+    for (int i = 0; i < dims; ++i) {
+        sum += std::fabs(amount[i]);
+    }
+    // Twice over, for eases that overshoot.
+    float reach = 2.0f * sum;
+    if (local && transform != nullptr && transform->parent() != nullptr) {
+        const Vector3 s = transform->parent()->lossyScale();
+        reach *= std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    }
+    return reach;
 }
 
 void TweenRecord::Drive(Transform& driven) {

@@ -112,6 +112,10 @@ struct TweenRecord {
     bool loopEntered = false;
     // The next move is the first of a loop: callbacks exactly where the loop begins fire too.
     bool freshLoop = false;
+    // Not stepped while nothing can see it (see DistantTweens); the steps it missed are logged
+    // from sleptAt on.
+    bool asleep = false;
+    uint32_t sleptAt = 0;
 
     // --- Liveness and look-up ---
     ObjectId target;
@@ -173,6 +177,12 @@ struct TweenRecord {
     // How many per-loop changes a full play moves the value by (0 for a punch or an even yoyo):
     // an incremental loop of the sequence around this tween starts that much further on.
     double NetChange() const;
+
+    // Whether it drives a transform's placement (not a getter and setter, not a value).
+    bool DrivesTransform() const;
+    // How far one loop may carry its transform from where it stands, in world units (0 for a
+    // turn or a scale); call once started.
+    float Reach() const;
 
     // Reads the start values and works out the change. The caller has checked Alive().
     void ReadStart();

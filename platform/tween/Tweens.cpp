@@ -203,5 +203,10 @@ int ActiveCount() {
     TweenManager* m = TweenManager::Current();
     return m != nullptr ? m->ActiveCount() : 0;
 }
+void SetViewer(const Camera* camera) {
+    if (TweenManager* m = TweenManager::Current()) {
+        m->SetViewer(camera);
+    }
+}
 
 } // namespace Tweens

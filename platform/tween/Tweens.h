@@ -35,6 +35,7 @@
 
 #include <functional>
 
+class Camera;
 class Object;
 class Transform;
 
@@ -90,5 +91,9 @@ int CompleteAll(const Object* target, bool withCallbacks = true);
 int CountOf(const Object* target);
 // Live top-level tweens and sequences of the current World.
 int ActiveCount();
+// The camera the player looks through: tweens that loop forever with no callbacks and drive
+// what lies well beyond its far plane sleep until it comes near (see TweenManager). Null (the
+// default) keeps every tween awake.
+void SetViewer(const Camera* camera);
 
 } // namespace Tweens

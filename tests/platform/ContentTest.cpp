@@ -9,6 +9,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <unistd.h>
@@ -672,7 +673,51 @@ TEST_F(ContentTest, CheckAllNamesEveryBrokenFileAndNothingElse) {
             return e.rfind(fault, 0) == 0;
         })) << fault;
     }
+    // A lost component hides nothing else: dangling and wrong references and invalid values
+    // elsewhere in the file are named too; only the reference to the entity that lost a
+    // component of unknown type is excused.
+    std::vector<std::string> lost;
+    for (const std::string& e : errors) {
+        if (e.starts_with("broken/lost-component.json")) {
+            lost.push_back(e);
+        }
+    }
+    EXPECT_THAT(
+        lost, testing::UnorderedElementsAre(
+                  "broken/lost-component.json: /children/0/components/0/type: unknown component type "
+                  "\"NoSuchThing\"",
+                  "broken/lost-component.json: /components/0/target: dangling reference \"@Gone\": no "
+                  "entity \"Gone\" below the root of this file",
+                  "broken/lost-component.json: /components/0/base: wrong reference type: \"@Kept\" has no "
+                  "TestBase component",
+                  "broken/lost-component.json: /children/1/components/1: TestProbe: ratio must lie in 0..1"));
     EXPECT_TRUE(world.roots().empty()) << "checking builds nothing into the caller's world";
 }
 
 } // namespace
+
+TEST_F(ContentTest, ForgetDropsTheFilesLoadsAndEveryTemplateButKeepsOtherAssets) {
+    textLoads = 0;
+    auto greeting = content().Load<TestText>("text/greeting");
+    auto drone = content().Load<TestDroneData>("data/drone-1");
+    auto level = Load("levels/level-0");
+    ASSERT_TRUE(greeting && drone && level);
+
+    // Another file changed: its neighbours' assets stay, the templates are parsed again (one may
+    // nest it or name its assets).
+    content().Forget("data/drone-2");
+    EXPECT_EQ(content().Load<TestText>("text/greeting"), greeting);
+    EXPECT_EQ(content().Load<TestDroneData>("data/drone-1"), drone);
+    EXPECT_EQ(textLoads, 1);
+    auto reparsed = Load("levels/level-0");
+    EXPECT_NE(reparsed, level);
+
+    // The file itself changed: its asset is read again, whatever its kind.
+    content().Forget("text/greeting");
+    auto again = content().Load<TestText>("text/greeting");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, greeting);
+    EXPECT_EQ(textLoads, 2);
+    content().Forget("data/drone-1");
+    EXPECT_NE(content().Load<TestDroneData>("data/drone-1"), drone);
+}

@@ -46,8 +46,9 @@ void PrintTo(const CommandLine& c, std::ostream* os) {
     *os << "{command=" << CommandName(c.command) << " level=" << opt(c.level)
         << " platform=" << static_cast<int>(c.platform) << " save=" << opt(c.savePath)
         << " size=" << c.size.width << "x" << c.size.height << " fullscreen=" << c.fullscreen
-        << " bot=" << static_cast<int>(c.bot) << " input=" << opt(c.inputFile) << " seconds=" << c.seconds
-        << " dt=" << c.dt << " seed=" << opt(c.seed) << " trace=" << opt(c.traceFile) << " json=" << c.json
+        << " frameStats=" << c.frameStats << " bot=" << static_cast<int>(c.bot)
+        << " input=" << opt(c.inputFile) << " seconds=" << c.seconds << " dt=" << c.dt
+        << " seed=" << opt(c.seed) << " trace=" << opt(c.traceFile) << " json=" << c.json
         << " noStart=" << c.noStart << " content=" << c.contentDir << " at=" << opt(c.at)
         << " out=" << opt(c.outFile) << " font=" << opt(c.fontPath) << "}";
 }
@@ -80,7 +81,7 @@ TEST(CommandLineTest, GoodCommandLinesGiveTheirFields) {
         {{"play"}, [](CommandLine&) {}},
         {{"--level", "3"}, [](CommandLine& c) { c.level = 3; }},
         {{"play", "--level=1", "--platform", "editor", "--save", ":memory:", "--size", "540x960",
-          "--fullscreen", "--font", "/tmp/f.ttf"},
+          "--fullscreen", "--font", "/tmp/f.ttf", "--frame-stats"},
          [](CommandLine& c) {
              c.level = 1;
              c.platform = PlatformChoice::Editor;
@@ -88,6 +89,7 @@ TEST(CommandLineTest, GoodCommandLinesGiveTheirFields) {
              c.size = {540, 960};
              c.fullscreen = true;
              c.fontPath = "/tmp/f.ttf";
+             c.frameStats = true;
          }},
         {{"--size", "1x1"},
          [](CommandLine& c) {
@@ -164,6 +166,33 @@ TEST(CommandLineTest, GoodCommandLinesGiveTheirFields) {
              c.command = Command::Sim;
              c.savePath = "--odd-name";
          }},
+        {{"balance", "--runs", "5", "--levels", "1,4-6,2", "--out", "report", "--seed", "3"},
+         [](CommandLine& c) {
+             c.command = Command::Balance;
+             c.runs = 5;
+             c.levels = {1, 4, 5, 6, 2};
+             c.outFile = "report";
+             c.seed = 3u;
+         }},
+        {{"sim", "--replay", "r.jsonl", "--trace", "t.jsonl"},
+         [](CommandLine& c) {
+             c.command = Command::Sim;
+             c.replayFile = "r.jsonl";
+             c.traceFile = "t.jsonl";
+         }},
+        // A replay decides the level a shot shows.
+        {{"shot", "--replay", "r.jsonl", "--at", "3", "--out", "a.png"},
+         [](CommandLine& c) {
+             c.command = Command::Shot;
+             c.replayFile = "r.jsonl";
+             c.at = 3.0;
+             c.outFile = "a.png";
+         }},
+        {{"play", "--watch", "--no-replays"},
+         [](CommandLine& c) {
+             c.watch = true;
+             c.noReplays = true;
+         }},
     };
     for (const Case& testCase : cases) {
         CommandLineResult result = Parse(testCase.args);
@@ -238,6 +267,16 @@ TEST(CommandLineTest, BadCommandLinesGiveOneLineNamingTheFault) {
         {{"shot"}, "shot needs --level, --at and --out"},
         {{"shot", "--level", "1", "--out", "a.png"}, "shot needs --at"},
         {{"shot", "--level", "1"}, "shot needs --at and --out"},
+        {{"balance", "--runs", "0"}, "--runs expects a whole number from 1 to 10000, got \"0\""},
+        {{"balance", "--levels", "3-1"}, "--levels expects level numbers like 3, 1,4,7 or 2-5, got \"3-1\""},
+        {{"balance", "--levels", "1,,2"}, "got \"1,,2\""},
+        {{"balance", "--levels", "1-99999"}, "got \"1-99999\""},
+        {{"balance", "--levels", "0,1"}, "got \"0,1\""},
+        {{"sim", "--skill", "1.5"}, "--skill expects a number from 0"},
+        {{"sim", "--skill", "0.5", "--bot", "idle"}, "--skill is for the auto bot only"},
+        {{"sim", "--replay", "r.jsonl", "--level", "2"}, "--level cannot be given with --replay: the replay decides it"},
+        {{"play", "--replay", "r.jsonl", "--watch"}, "--watch cannot be given with --replay"},
+        {{"shot", "--replay", "r.jsonl", "--out", "a.png"}, "shot needs --at"},
         {{"jump"}, "dronerun: unknown command \"jump\""},
         {{"--frobnicate"}, "dronerun: unknown option \"--frobnicate\""},
         {{"-x"}, "unknown option \"-x\""},
@@ -278,29 +317,38 @@ TEST(CommandLineTest, EachCommandAcceptsOnlyItsOwnOptions) {
         {{"--save", "s.db"}, {Command::Play, Command::Sim}},
         {{"--size", "10x10"}, {Command::Play, Command::Shot}},
         {{"--fullscreen"}, {Command::Play}},
+        {{"--frame-stats"}, {Command::Play}},
         {{"--font", "f.ttf"}, {Command::Play, Command::Shot}},
         {{"--bot", "auto"}, {Command::Sim, Command::Shot}},
         {{"--input", "i.jsonl"}, {Command::Sim}},
         {{"--seconds", "5"}, {Command::Sim}},
         {{"--dt", "0.02"}, {Command::Sim}},
-        {{"--seed", "7"}, {Command::Sim}},
-        {{"--trace", "t.jsonl"}, {Command::Sim}},
+        {{"--seed", "7"}, {Command::Play, Command::Sim, Command::Balance}},
+        {{"--trace", "t.jsonl"}, {Command::Play, Command::Sim}},
         {{"--json"}, {Command::Sim}},
         {{"--no-start"}, {Command::Sim}},
-        {{"--content", "c"}, {Command::Play, Command::Sim, Command::Validate, Command::Shot}},
+        {{"--content", "c"}, {Command::Play, Command::Sim, Command::Validate, Command::Shot, Command::Balance}},
         {{"--at", "1"}, {Command::Shot}},
-        {{"--out", "o.png"}, {Command::Shot}},
+        {{"--out", "o.png"}, {Command::Shot, Command::Balance}},
+        {{"--skill", "0.5"}, {Command::Sim}},
+        {{"--runs", "3"}, {Command::Balance}},
+        {{"--levels", "1-3"}, {Command::Balance}},
+        {{"--replay", "r.jsonl"}, {Command::Play, Command::Sim, Command::Shot}},
+        {{"--watch"}, {Command::Play}},
+        {{"--no-replays"}, {Command::Play}},
     };
     const std::vector<std::vector<std::string>> shotRequired = {
         {"--level", "1"}, {"--at", "1"}, {"--out", "o.png"}};
 
     for (const Option& option : options) {
-        for (Command command : {Command::Play, Command::Sim, Command::Validate, Command::Shot}) {
+        for (Command command : {Command::Play, Command::Sim, Command::Validate, Command::Shot, Command::Balance}) {
             std::vector<std::string> args = {CommandName(command)};
             args.insert(args.end(), option.args.begin(), option.args.end());
             if (command == Command::Shot) {
                 for (const std::vector<std::string>& required : shotRequired) {
-                    if (required[0] != option.args[0]) {
+                    // A replay stands in for the level.
+                    const bool replaced = option.args[0] == "--replay" && required[0] == "--level";
+                    if (required[0] != option.args[0] && !replaced) {
                         args.insert(args.end(), required.begin(), required.end());
                     }
                 }
@@ -326,7 +374,7 @@ TEST(CommandLineTest, UsageShowsEveryCommandAndOption) {
                              "--seconds",       "--dt",         "--seed",
                              "--trace",         "--json",       "--no-start",
                              "--content",       "--at",         "--out",
-                             ":memory:"}) {
+                             "--frame-stats",   ":memory:"}) {
         EXPECT_THAT(usage, testing::HasSubstr(word));
     }
 }

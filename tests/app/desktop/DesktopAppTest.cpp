@@ -5,10 +5,14 @@
 #include "app/desktop/DesktopFixture.h"
 #include "app/frame/RgbaImage.h"
 #include "platform/Haptics.h"
+#include "platform/KeyValueStore.h"
 
 #include <SDL.h>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +151,23 @@ TEST_F(DesktopAppTest, RKeyPlaysTheSceneAgainFromItsStart) {
     EXPECT_LT(world().time().sceneTime, 0.1f);
 }
 
+TEST_F(DesktopAppTest, EveryFrameIsTimedAndF3ShowsAndHidesTheGraph) {
+    OpenApp("offscreen", true, DRONERUN_SOURCE_DIR "/tests/app/fixtures/render");
+    for (int i = 0; i < 5; ++i) {
+        app->RunFrame();
+    }
+    EXPECT_EQ(app->frameStats().frames(), 5u);
+    EXPECT_GT(app->frameStats().Summarise().p50, 0.0);
+    EXPECT_FALSE(app->frameGraphShown());
+    PushKey(SDLK_F3);
+    app->RunFrame();
+    EXPECT_TRUE(app->frameGraphShown());
+    PushKey(SDLK_F3);
+    app->RunFrame();
+    EXPECT_FALSE(app->frameGraphShown());
+    EXPECT_EQ(app->frameStats().frames(), 7u);
+}
+
 TEST_F(DesktopAppTest, F12WritesTheGameAtItsLogicalSizeIntoThePicturesFolder) {
     std::filesystem::path folder =
         std::filesystem::path(testing::TempDir()) / ("pictures-" + std::to_string(getpid()));
@@ -186,4 +207,55 @@ TEST_F(DesktopAppTest, TheControllerStickDragsAndHapticPulsesBecomeRumbles) {
 
     world().haptics().Heavy();
     EXPECT_EQ(app->rumble().pulseCount(), 1);
+}
+
+// A window on a save another running game holds plays on in memory and says so across the top
+// for a few seconds; a save in memory by choice says nothing.
+TEST(DesktopAppSaveTest, ASaveHeldByAnotherGameIsShownInTheWindow) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dronerun-desktop-save-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string save = (folder / "save.db").string();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        KeyValueStore store(save);
+        (void)!write(ready[1], "y", 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+
+    for (const std::string& path : {save, std::string(":memory:")}) {
+        SCOPED_TRACE(path);
+        WorldOptions worldOptions = DesktopWorldOptions();
+        worldOptions.savePath = path;
+        auto session = std::make_unique<GameSession>(worldOptions);
+        DesktopApp::Options options;
+        options.windowSize = Vector2(540.0f, 960.0f);
+        options.audio = false;
+        options.startScene = false;
+        options.videoDriver = "offscreen";
+        DesktopApp app(std::move(session), options);
+        std::string reason;
+        std::ostringstream err;
+        ASSERT_EQ(app.Open(err, reason), DesktopApp::OpenResult::Opened) << reason << err.str();
+        app.SetFixedFrameTime(0.25f);
+        const bool held = path == save;
+        EXPECT_EQ(app.saveNotice().empty(), !held) << app.saveNotice();
+        EXPECT_EQ(app.showingSaveNotice(), held);
+        for (int frame = 0; frame < 33; ++frame) {
+            app.RunFrame();
+        }
+        EXPECT_FALSE(app.showingSaveNotice()) << "the band goes after 8 s";
+        EXPECT_FALSE(app.session().world().store().persistent());
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    std::filesystem::remove_all(folder);
 }

@@ -2,7 +2,8 @@
 // the picture and one near the camera in front of its lower half. Whichever board the volume
 // focuses on comes out exactly as it does without the blur, right up to the edge where the
 // other board meets it, while the other loses most of its hard edges; the interface on top
-// stays sharp; a volume with the effect switched off, or no volume, blurs nothing.
+// stays sharp; a volume with the effect switched off, or no volume, blurs nothing; a renderer
+// told to keep its first frame sharp blurs from the second.
 
 #include "app/desktop/DesktopFixture.h"
 #include "app/desktop/SdlOffscreenContext.h"
@@ -164,4 +165,14 @@ TEST_F(DepthOfFieldTest, SwitchedOffOrWithoutAVolumeNothingIsBlurred) {
     RgbaImage off = Render();
     EXPECT_FALSE(renderer.renderer().blurred());
     EXPECT_TRUE(off.pixels == none.pixels);
+}
+
+TEST_F(DepthOfFieldTest, WithASharpFirstFrameTheBlurBeginsWithTheSecond) {
+    renderer.renderer().SetSharpFirstFrame(true);
+    AddVolume(true, NEAR_BOARD);
+    RgbaImage first = Render();
+    EXPECT_FALSE(renderer.renderer().blurred());
+    RgbaImage second = Render();
+    EXPECT_TRUE(renderer.renderer().blurred());
+    EXPECT_LT(EdgeEnergy(second, FAR_ROWS), 0.6 * EdgeEnergy(first, FAR_ROWS));
 }

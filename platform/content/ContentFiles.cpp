@@ -1,0 +1,106 @@
+#include "platform/content/ContentFiles.h"
+
+#include "platform/content/FileBytes.h"
+#include "platform/content/JsonDepth.h"
+
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Line and column (from 1) of the byte at `offset`.
+std::pair<int, int> LineColumn(const std::string& text, size_t offset) {
+    int line = 1;
+    int column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+} // namespace
+
+namespace ContentFiles {
+
+bool CheckResourcePath(std::string_view path, std::string& error) {
+    if (path.empty()) {
+        error = "an empty resource path";
+        return false;
+    }
+    if (path.find('\\') != std::string_view::npos) {
+        error = "a resource path uses '/' between folders, never '\\'";
+        return false;
+    }
+    if (path.front() == '/' || fs::path(std::string(path)).is_absolute()) {
+        error = "an absolute path is not a resource path (paths are relative to the content root)";
+        return false;
+    }
+    size_t start = 0;
+    while (true) {
+        size_t slash = path.find('/', start);
+        std::string_view segment =
+            path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (segment.empty()) {
+            error = "a resource path has no empty segments (\"a//b\" or a trailing '/')";
+            return false;
+        }
+        if (segment == "..") {
+            error = "\"..\" would climb out of the content root";
+            return false;
+        }
+        if (segment == ".") {
+            error = "a resource path has no \".\" segments";
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
+std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::string& display,
+                                          std::vector<std::string>& faults) {
+    std::string text;
+    if (std::string why; !ReadFileBytes(file, text, &why)) {
+        faults.push_back(display + ": " +
+                         (why == "cannot be read" ? std::string("cannot read the file") : why));
+        return nullptr;
+    }
+    try {
+        auto document = std::make_shared<const Json>(Json::parse(text));
+        if (std::string deepest; !JsonDepthWithin(*document, MAX_JSON_DEPTH, deepest)) {
+            faults.push_back(display + ": " + deepest + ": nested more than " +
+                             std::to_string(MAX_JSON_DEPTH) + " arrays and objects deep");
+            return nullptr;
+        }
+        return document;
+    } catch (const Json::parse_error& e) {
+        auto [line, column] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+        std::string what = e.what();
+        size_t detail = what.find("syntax error");
+        faults.push_back(display + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                         ": JSON " + (detail != std::string::npos ? what.substr(detail) : what));
+    } catch (const Json::exception& e) {
+        faults.push_back(display + ": JSON error: " + e.what());
+    }
+    return nullptr;
+}
+
+void AppendUnique(std::vector<std::string>& errors, const std::vector<std::string>& faults) {
+    std::unordered_set<std::string> seen(errors.begin(), errors.end());
+    for (const std::string& f : faults) {
+        if (seen.insert(f).second) {
+            errors.push_back(f);
+        }
+    }
+}
+
+} // namespace ContentFiles

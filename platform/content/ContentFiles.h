@@ -1,0 +1,24 @@
+#pragma once
+// What the parts of Content share: the spelling rules of a resource path, the reading of one
+// JSON content file into a document (with its faults), and the merging of fault lists.
+
+#include "platform/content/Template.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ContentFiles {
+
+// Only the spelling is checked here; whether the file exists is the caller's question.
+bool CheckResourcePath(std::string_view path, std::string& error);
+// The parsed file, or null with its faults (named by `display`) added to `faults`: unreadable,
+// too large, not JSON (with line and column) or nested too deep.
+std::shared_ptr<const Json> ParseJsonFile(const std::filesystem::path& file, const std::string& display,
+                                          std::vector<std::string>& faults);
+// Appends the faults `errors` does not hold yet.
+void AppendUnique(std::vector<std::string>& errors, const std::vector<std::string>& faults);
+
+} // namespace ContentFiles

@@ -1,0 +1,52 @@
+#pragma once
+// Ray casts, sphere casts and sphere overlaps for PhysicsWorld. Casts see the scene as it stands
+// at the call: whatever moved since the last step is placed again first, unless no collider on
+// the cast's layers is enabled on an active entity (then the cast misses at once, placing
+// nothing). A ray walks the grid's cells nearest first and stops at the first hit before the far
+// side of a cell; a long ray through a spread-out scene, or a sweep over many cells, tries every
+// collider instead.
+
+#include "core/Ray.h"
+#include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/RaycastHit.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class Collider;
+class PhysicsWorld;
+struct Bounds;
+struct LayerMask;
+
+class PhysicsCasts {
+public:
+    explicit PhysicsCasts(PhysicsWorld& physics);
+    PhysicsCasts(const PhysicsCasts&) = delete;
+    PhysicsCasts& operator=(const PhysicsCasts&) = delete;
+
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
+    bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
+                    int layerMask);
+    void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& results);
+
+private:
+    // Whether an enabled collider on an active entity sits on one of the mask's layers.
+    bool AnyCastable(int layerMask);
+    // Brings proxiesOnLayer_ up to date with the colliders and their entities' layers.
+    void SortByLayer();
+    bool Cast(Vector3 origin, Vector3 direction, float radius, float maxDistance, int layerMask,
+              RaycastHit& hit);
+    // Tests (by proxy index) what the grid holds around `box`; everything when that is many cells.
+    template <class Test> void VisitBox(const Bounds& box, Test&& test);
+    // True the first time a query meets proxy `index` if it is a placed, switched-on collider on
+    // one of `mask`'s layers.
+    bool TakeCandidate(uint32_t index, const LayerMask& mask);
+
+    PhysicsWorld& physics_;
+    // The proxies of the colliders on each layer (as their entities stand), so a query looks only
+    // at the layers it asks for; rebuilt when a collider comes or goes or any layer changes.
+    std::array<std::vector<uint32_t>, PhysicsSettings::LAYER_COUNT> proxiesOnLayer_;
+    uint64_t sortedStructure_ = 0;
+    uint64_t sortedLayerChanges_ = ~0ull;
+};

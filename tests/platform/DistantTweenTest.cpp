@@ -1,0 +1,168 @@
+// Tweens beyond the viewer's far plane sleep and catch up when it comes near: a world with a
+// viewer must play out bit for bit as one without.
+#include "WorldFixture.h"
+#include "platform/render/Camera.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/tween/Tweens.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    bool operator==(const Pose&) const = default;
+};
+
+// Decor far down the road and a camera that stays at the start, then drives up to it.
+class DistantScene : public WorldTest {
+public:
+    static constexpr float FAR_PLANE = 100.0f;
+    static constexpr float DT = 1.0f / 60.0f;
+    // Where "passed" (behind the camera) is among the poses.
+    static constexpr size_t PASSED_INDEX = 4;
+
+    explicit DistantScene(bool withViewer) {
+        Entity& eye = world.CreateEntity("eye");
+        Camera& camera = eye.AddComponent<Camera>();
+        camera.SetFarClipPlane(FAR_PLANE);
+        eye_ = &eye.transform();
+        Transform& road = world.CreateEntity("road").transform();
+        road.SetLocalScale({2, 2, 2});
+        Transform& saw = Make("saw", road, {3, 1, 250});
+        Tweens::LocalRotate(saw, {0, 0, -360}, 0.5f, RotateMode::FastBeyond360)
+            .SetEase(Ease::Linear)
+            .SetLoops(-1, LoopType::Restart);
+        Transform& pendulum = Make("pendulum", road, {-3, 0, 260});
+        Tweens::LocalMoveX(pendulum, 1.5f, 0.7f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+        Transform& clock = Make("clock", road, {0, 0, 270});
+        Tweens::Scale(clock, 1.3f, 0.9f).SetUnscaled().SetLoops(-1, LoopType::Yoyo);
+        Transform& arrow = Make("arrow", road, {0, 3, 280});
+        Tweens::Sequence()
+            .Append(Tweens::MoveY(arrow, -0.3f, 0.7f).SetRelative().SetEase(Ease::OutCubic))
+            .Join(Tweens::ScaleY(arrow, 1.6f, 0.7f).SetEase(Ease::OutQuart))
+            .Append(Tweens::MoveY(arrow, 0.3f, 1.0f).SetRelative().SetEase(Ease::OutQuart))
+            .Join(Tweens::LocalRotate(arrow, {0, 360, 0}, 1.0f, RotateMode::FastBeyond360).SetRelative())
+            .SetLoops(-1, LoopType::Restart);
+        // Behind the camera, well within its far plane.
+        Transform& passed = Make("passed", road, {0, 0, -40});
+        Tweens::LocalRotate(passed, {0, 360, 0}, 1.3f, RotateMode::FastBeyond360)
+            .SetLoops(-1, LoopType::Yoyo);
+        // Never sleeps: its callback might look at anything.
+        Transform& watched = Make("watched", road, {0, 0, 290});
+        Tweens::LocalMoveY(watched, 2.0f, 1.1f).SetLoops(-1, LoopType::Yoyo).OnUpdate([this] { ++updates; });
+        if (withViewer) {
+            Tweens::SetViewer(&camera);
+        }
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            world.Step(DT);
+        }
+    }
+    void MoveEye(float z) { eye_->SetPosition({0, 0, z}); }
+    void TurnEye(float yaw) { eye_->SetRotation(Quaternion::Euler({0, yaw, 0})); }
+    std::vector<Pose> Poses() const {
+        std::vector<Pose> out;
+        for (const Transform* t : bodies_) {
+            out.push_back({t->localPosition(), t->localRotation(), t->localScale()});
+        }
+        return out;
+    }
+    int Sleeping() const { return world.GetSystem<TweenManager>()->SleepingCount(); }
+
+    int updates = 0;
+
+private:
+    Transform& Make(const char* name, Transform& parent, Vector3 local) {
+        Transform& t = world.CreateEntity(name, &parent.entity()).transform();
+        t.SetLocalPosition(local);
+        bodies_.push_back(&t);
+        return t;
+    }
+
+    Transform* eye_ = nullptr;
+    std::vector<Transform*> bodies_;
+};
+
+// The poses of the bodies but one.
+std::vector<Pose> AllBut(std::vector<Pose> poses, size_t skipped) {
+    poses.erase(poses.begin() + static_cast<long>(skipped));
+    return poses;
+}
+
+TEST(DistantTweenTest, SleepersCatchUpBitForBit) {
+    DistantScene awake(false);
+    DistantScene viewed(true);
+    // Both worlds are stepped alike.
+    auto both = [&](auto&& f) {
+        f(awake);
+        f(viewed);
+    };
+    both([](DistantScene& s) { s.Frames(200); });
+    EXPECT_EQ(viewed.Sleeping(), 5) << "everything but the tween with a callback sleeps";
+    EXPECT_EQ(awake.Sleeping(), 0);
+    EXPECT_NE(viewed.Poses(), awake.Poses()) << "asleep, they have stood still";
+
+    // Turning round, step by step, brings what lay behind into view.
+    both([](DistantScene& s) {
+        for (int yaw = 0; yaw <= 180; yaw += 20) {
+            s.TurnEye(static_cast<float>(yaw));
+            s.Frames(1);
+        }
+    });
+    EXPECT_EQ(viewed.Sleeping(), 4);
+    EXPECT_EQ(viewed.Poses()[DistantScene::PASSED_INDEX], awake.Poses()[DistantScene::PASSED_INDEX]);
+    both([](DistantScene& s) { s.TurnEye(0.0f); });
+
+    // Slow motion for a while: the scaled and the unscaled clock part.
+    both([](DistantScene& s) {
+        s.world.time().pendingTimeScale = 0.4f;
+        s.Frames(130);
+        s.world.time().pendingTimeScale = 1.0f;
+        s.Frames(90);
+        s.MoveEye(480.0f);
+        s.Frames(1);
+    });
+    EXPECT_EQ(viewed.Sleeping(), 1) << "all in view of the camera now, but what lies far behind it";
+    EXPECT_EQ(AllBut(viewed.Poses(), DistantScene::PASSED_INDEX),
+              AllBut(awake.Poses(), DistantScene::PASSED_INDEX));
+    EXPECT_EQ(viewed.updates, awake.updates);
+
+    // Away again for longer than the log of missed steps holds, then back.
+    both([](DistantScene& s) {
+        s.MoveEye(-400.0f);
+        s.Frames(DistantTweens::LOG_FRAMES + 500);
+    });
+    EXPECT_EQ(viewed.Sleeping(), 5);
+    both([](DistantScene& s) {
+        s.MoveEye(500.0f);
+        for (int i = 0; i < 30; ++i) {
+            s.Frames(1);
+        }
+    });
+    EXPECT_EQ(viewed.Sleeping(), 1);
+    EXPECT_EQ(AllBut(viewed.Poses(), DistantScene::PASSED_INDEX),
+              AllBut(awake.Poses(), DistantScene::PASSED_INDEX));
+}
+
+TEST(DistantTweenTest, ASleeperIsCompletedOrKilledAsIfAwake) {
+    DistantScene scene(true);
+    scene.Frames(120);
+    ASSERT_EQ(scene.Sleeping(), 5);
+    Entity* saw = scene.world.Find("road/saw");
+    ASSERT_NE(saw, nullptr);
+    EXPECT_EQ(Tweens::CompleteAll(&saw->transform(), false), 1);
+    EXPECT_EQ(scene.Sleeping(), 4);
+    Entity* arrow = scene.world.Find("road/arrow");
+    scene.world.Destroy(*arrow);
+    scene.Frames(1);
+    EXPECT_EQ(scene.Sleeping(), 3) << "its sequence dies with what it drives";
+    EXPECT_EQ(Tweens::ActiveCount(), 4);
+}
+
+} // namespace

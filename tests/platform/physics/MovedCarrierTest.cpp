@@ -1,0 +1,91 @@
+// Colliders are looked at only when something moved or switched them: these cases check that
+// every way of moving a collider still reaches the physics, through the steps' contacts and the
+// casts in between.
+#include "PhysicsFixture.h"
+#include "platform/physics/Physics.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MovedCarrierTest : public PhysicsTest {
+protected:
+    // A trigger wall at z = 10 and a kinematic probe body at the origin, far from it.
+    void SetUp() override {
+        wall_ = &AddBox(Make("wall", {0, 0, 10}, "Obstacle"), {4, 4, 1}, true);
+        Listen(wall_->entity());
+        probe_ = &Make("probe", {0, 0, 0});
+        AddBody(*probe_);
+        AddSphere(*probe_, 0.5f, false);
+        Settle();
+        StepPhysics();
+    }
+    BoxCollider* wall_ = nullptr;
+    Entity* probe_ = nullptr;
+};
+
+TEST_F(MovedCarrierTest, AnAncestorsMoveReachesCollidersDeepBelowIt) {
+    Entity& top = Make("top", {0, 0, 0});
+    Entity& middle = Make("middle", {0, 0, 0}, "Default", &top);
+    Entity& leaf = Make("leaf", {0, 0, 0}, "Obstacle", &middle);
+    AddBox(leaf, {1, 1, 1}, false);
+    top.transform().SetPosition({0, 0, 30});
+    StepPhysics();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 20}, Vector3::forward, hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-5);
+
+    top.transform().SetPosition({0, 0, 25});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 20}, Vector3::forward, hit)) << "a cast right after the move";
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5);
+    StepPhysics();
+    middle.transform().SetLocalPosition({0, 0, 2});
+    StepPhysics();
+    ASSERT_TRUE(Physics::Raycast({0, 0, 20}, Vector3::forward, hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-5) << "a move between two steps";
+}
+
+TEST_F(MovedCarrierTest, ReparentedCollidersFollowTheirNewParentOnly) {
+    Entity& oldParent = Make("old", {0, 0, 0});
+    Entity& newParent = Make("new", {0, 0, 0});
+    Entity& probeParent = Make("holder", {0, 0, 0});
+    probe_->transform().SetParent(&oldParent.transform());
+    StepPhysics();
+    probe_->transform().SetParent(&probeParent.transform());
+    probe_->transform().SetParent(&newParent.transform());
+    StepPhysics();
+    EXPECT_TRUE(contacts.empty());
+
+    oldParent.transform().SetPosition({0, 0, 10});
+    StepPhysics();
+    EXPECT_TRUE(contacts.empty()) << "the old parent carries nothing any more";
+    newParent.transform().SetPosition({0, 0, 10});
+    StepPhysics();
+    EXPECT_EQ(contacts, (std::vector<std::string>{"wall:probe"})) << "the new parent carries the probe";
+}
+
+TEST_F(MovedCarrierTest, SwitchingAndDestroyingAMovedCarrierIsSafe) {
+    // Moved while switched off, then on again: placed where it now stands.
+    wall_->SetEnabled(false);
+    StepPhysics();
+    probe_->transform().SetPosition({0, 0, 10});
+    StepPhysics();
+    EXPECT_TRUE(contacts.empty());
+    wall_->SetEnabled(true);
+    StepPhysics();
+    EXPECT_EQ(contacts, (std::vector<std::string>{"wall:probe"}));
+
+    // A carrier moved and destroyed in one frame, its memory freed before the next step reads
+    // the moves (a sanitizer build catches a stale read).
+    Entity& doomed = Make("doomed", {0, 0, 40});
+    AddBox(doomed, {1, 1, 1}, true);
+    StepPhysics();
+    doomed.transform().SetPosition({0, 0, 41});
+    world.Destroy(doomed);
+    StepPhysics();
+    StepPhysics();
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 30}, Vector3::forward, hit, 20.0f, LayerMask::GetMask({"Default"})));
+}
+
+} // namespace
