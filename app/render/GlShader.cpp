@@ -8,7 +8,8 @@
 namespace {
 
 #if defined(__EMSCRIPTEN__)
-constexpr std::string_view PRELUDE = "#version 300 es\n";
+// ES needs a float precision before the first float, which the shared header may hold.
+constexpr std::string_view PRELUDE = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 #else
 constexpr std::string_view PRELUDE = "#version 330 core\n";
 #endif

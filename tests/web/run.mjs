@@ -256,7 +256,7 @@ async function browserChecks(browser, server, url) {
     });
     let played = null;
     await check('the auto bot plays level 1 through to its end screen', async () => {
-        await opened(bot, url + '?bot=auto');
+        await openedWhenFree(bot, url + '?bot=auto');
         const outcome = await bot.waitFor(`(() => { const s = window.dronerunState(); return s.outcome && !s.coinsInFlight && s.saves > 0 && window.dronerunSavesWritten > 0 ? s : null; })()`, 150, 'the end of the level');
         played = outcome;
         assert(outcome.outcome === 'success', `the level ended in ${outcome.outcome}`);
