@@ -647,6 +647,7 @@ void KeyValueStore::Save() {
     if (failure.empty()) {
         changed_.clear();
         lastSaveFailure_.clear();
+        ++writes_;
         return;
     }
     if (failure != lastSaveFailure_) {

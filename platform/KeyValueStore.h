@@ -46,6 +46,9 @@ public:
     bool persistent() const { return database_ != nullptr; }
     // True when another process holds the save, so this store left it alone.
     bool inUse() const { return inUse_; }
+    // Saves written to the file so far: a front end that keeps the file somewhere else too (the
+    // browser's storage) copies it whenever this moves.
+    int writes() const { return writes_; }
 
     // $XDG_DATA_HOME/dronerun/save.db when XDG_DATA_HOME is an absolute path, else
     // $HOME/.local/share/dronerun/save.db.
@@ -70,4 +73,5 @@ private:
     // The held lock this store shares (see Lock), or "" when it holds none.
     std::string lockKey_;
     bool inUse_ = false;
+    int writes_ = 0;
 };

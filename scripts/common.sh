@@ -20,6 +20,14 @@ DRONERUN_PACKAGES=(
 # the window tests, dpkg-dev, whose dpkg-shlibdeps finds the package's dependencies, and clang with
 # its runtime libraries for the fuzz targets (libFuzzer, ASan, UBSan).
 DRONERUN_TEST_PACKAGES=(libglm-dev xvfb xauth xdotool dpkg-dev clang-14 libclang-rt-14-dev)
+# The web build: emscripten, the tools that unpack Debian's SDL2 and SQLite sources (dpkg-dev)
+# and make SQLite's single file (tcl), stb and json headers, the font and what cuts it down, the
+# encoder that compresses the sounds.
+DRONERUN_WEB_PACKAGES=(
+    emscripten nodejs dpkg-dev make tcl libstb-dev nlohmann-json3-dev fonts-dejavu-core python3-fonttools vorbis-tools
+)
+# The web checks: headless Chromium, and the socket node drives it through.
+DRONERUN_WEB_TEST_PACKAGES=(chromium node-ws)
 
 dronerun_fail() {
     echo "dronerun set-up: $*" >&2

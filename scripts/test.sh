@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and tests need, builds everything and runs every test suite; kills the
 # game at its saves (the crash test); runs the whole suite again under ASan and UBSan; fuzzes every
-# loader briefly; once the game content exists, also checks it and has the bot win every level
-# headless.
+# loader briefly; builds the web version and runs its checks; once the game content exists, also
+# checks it and has the bot win every level headless.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -27,6 +27,13 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" ctest --preset asan -j"$(npro
 
 echo "Fuzzing every loader for ${DRONERUN_FUZZ_SECONDS:-20} s each"
 bash scripts/fuzz.sh
+
+# The browser build and its checks (the wasm sim against the recorded runs, the page in
+# headless Chromium). DRONERUN_SKIP_WEB=1 leaves them out of a quick local run; CI runs them.
+if [[ -z "${DRONERUN_SKIP_WEB:-}" ]]; then
+    echo "Building and checking the web version"
+    "$DRONERUN_ROOT/scripts/web.sh" --test || dronerun_fail "the web checks failed"
+fi
 
 levelsDir="content/levels"
 if [[ ! -f "$levelsDir/level-0.json" ]]; then

@@ -67,7 +67,8 @@ dronerun_web_archive() {
     shift 2
     mkdir -p "$outdir"
     # Each source's object is named after its path, so two files called SDL_sysjoystick.c differ.
-    xargs -P "${DRONERUN_JOBS:-6}" -I{} sh -c \
+    # shellcheck disable=SC2016 # the inner shell expands these
+    xargs -P "${DRONERUN_JOBS:-$(nproc)}" -I{} sh -c \
         'out="$1" source="$2"; shift 2; object="$out/$(printf %s "$source" | tr / _).o"
          emcc "$@" -c "$source" -o "$object" 2>>"$out/errors.log" || { echo "failed: $source" >>"$out/errors.log"; exit 255; }' \
         sh "$outdir" {} "$@" ||

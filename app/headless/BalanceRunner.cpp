@@ -149,7 +149,17 @@ bool BalanceRunner::Play(std::vector<BalanceRow>& rows, std::vector<std::string>
         options_.threads > 0 ? options_.threads : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, static_cast<int>(jobs.size()));
     {
-        std::vector<std::jthread> pool;
+        std::vector<std::thread> pool;
+        // Joined on the way out whatever happens, as std::jthread would (which emscripten's C++
+        // library lacks).
+        struct JoinAll {
+            std::vector<std::thread>& threads;
+            ~JoinAll() {
+                for (std::thread& thread : threads) {
+                    thread.join();
+                }
+            }
+        } joinAll{pool};
         for (int t = 1; t < threads; ++t) {
             pool.emplace_back(work);
         }

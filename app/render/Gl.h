@@ -6,5 +6,10 @@
 // through the system's GL dispatch library, which routes them to the current context (GLX
 // in a window, EGL off-screen).
 
+#if defined(__EMSCRIPTEN__)
+// In a browser the context is WebGL 2, which is OpenGL ES 3.0.
+#include <GLES3/gl3.h>
+#else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#endif

@@ -7,7 +7,12 @@
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// ES needs a float precision before the first float, which the shared header may hold.
+constexpr std::string_view PRELUDE = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
 constexpr std::string_view PRELUDE = "#version 330 core\n";
+#endif
 
 std::string Log(GLuint object, bool program) {
     GLint length = 0;

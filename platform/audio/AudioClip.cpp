@@ -3,7 +3,12 @@
 #include "platform/content/Content.h"
 #include "platform/content/FileBytes.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
 
 namespace {
 
@@ -39,6 +44,21 @@ AudioClip::AudioClip(std::string name, int channels, int sampleRate, int bitsPer
 const std::vector<int16_t>& AudioClip::samples() const {
     std::call_once(widened_, [this] {
         const size_t count = static_cast<size_t>(frames_) * static_cast<size_t>(channels_);
+        if (bitsPerSample_ == 0) {
+            // The stream was checked when it was loaded; should it still fail, it plays silence.
+            int channels = 0;
+            int rate = 0;
+            short* decoded = nullptr;
+            const int frames = stb_vorbis_decode_memory(data_.data(), static_cast<int>(data_.size()),
+                                                        &channels, &rate, &decoded);
+            samples_.assign(count, 0);
+            if (frames > 0 && decoded != nullptr && channels == channels_) {
+                std::memcpy(samples_.data(), decoded,
+                            std::min(count, static_cast<size_t>(frames) * channels) * sizeof(int16_t));
+            }
+            std::free(decoded);
+            return;
+        }
         const uint8_t* body = data_.data() + offset_;
         samples_.resize(count);
         for (size_t i = 0; i < count; ++i) {
@@ -131,6 +151,51 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::vector<uint8_t> file, 
     return nullptr;
 }
 
+const std::vector<uint8_t>& AudioClip::oggBytes() const {
+    static const std::vector<uint8_t> none;
+    return bitsPerSample_ == 0 ? data_ : none;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::ParseOgg(std::vector<uint8_t> file, std::string name,
+                                                     std::string& error) {
+    int failure = 0;
+    stb_vorbis* stream =
+        stb_vorbis_open_memory(file.data(), static_cast<int>(file.size()), &failure, nullptr);
+    if (stream == nullptr) {
+        error = "not an Ogg Vorbis file, or a damaged one (decoder error " + std::to_string(failure) + ")";
+        return nullptr;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(stream);
+    const unsigned frames = stb_vorbis_stream_length_in_samples(stream);
+    stb_vorbis_close(stream);
+    if (info.channels != 1 && info.channels != 2) {
+        error = std::to_string(info.channels) + " channels (only mono and stereo are read)";
+        return nullptr;
+    }
+    if (info.sample_rate == 0 || frames == 0) {
+        error = "no samples in the stream";
+        return nullptr;
+    }
+    return std::make_shared<const AudioClip>(std::move(name), info.channels,
+                                             static_cast<int>(info.sample_rate), 0, static_cast<int>(frames),
+                                             std::move(file), 0);
+}
+
+std::shared_ptr<const AudioClip> AudioClip::LoadOgg(const std::filesystem::path& file, std::string name,
+                                                    std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(file, bytes)) {
+        error = file.string() + ": cannot be read";
+        return nullptr;
+    }
+    std::string reason;
+    auto clip = ParseOgg(std::move(bytes), std::move(name), reason);
+    if (!clip) {
+        error = file.string() + ": " + reason;
+    }
+    return clip;
+}
+
 std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, std::string name,
                                                     std::string& error) {
     std::vector<uint8_t> bytes;
@@ -149,8 +214,13 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path&
 std::shared_ptr<const AudioClip> AssetLoader<AudioClip>::Load(Content& content, const std::string& path,
                                                               std::string& error) {
     std::filesystem::path file;
-    if (!content.Resolve(path, ".wav", file, error)) {
-        return nullptr;
+    if (content.Resolve(path, ".wav", file, error)) {
+        return AudioClip::LoadWav(file, path, error);
     }
-    return AudioClip::LoadWav(file, path, error);
+    std::string oggError;
+    if (content.Resolve(path, ".ogg", file, oggError)) {
+        error.clear();
+        return AudioClip::LoadOgg(file, path, error);
+    }
+    return nullptr;
 }

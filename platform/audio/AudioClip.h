@@ -1,12 +1,14 @@
 #pragma once
 // Sound data: 16-bit PCM samples, interleaved by channel, loaded from WAV files under content
-// ("sounds/coin" is content/sounds/coin.wav). WAV files may be PCM with 8 or 16 bits per sample,
-// mono or stereo; 8-bit samples are widened. Anything else, or a damaged file, is a content
-// error that names the file, found when the file is loaded.
+// ("sounds/coin" is content/sounds/coin.wav), or, where there is no WAV file, from an Ogg Vorbis
+// file of the same name (the browser build ships its sounds compressed). WAV files may be PCM
+// with 8 or 16 bits per sample, mono or stereo; 8-bit samples are widened. Anything else, or a
+// damaged file, is a content error that names the file, found when the file is loaded.
 //
-// A clip read from a file keeps the sample bytes as they are and widens them into samples the
-// first time they are asked for (from any thread, the audio device's included): headless runs
-// never mix, so they never pay for it.
+// A clip read from a file keeps the file's bytes as they are and widens (or decodes) them into
+// samples the first time they are asked for (from any thread, the audio device's included):
+// headless runs never mix, so they never pay for it. A device that decodes by itself (the
+// browser's) takes the Ogg bytes instead.
 
 #include "platform/content/TypeRegistry.h"
 
@@ -35,6 +37,11 @@ public:
     // Null with the reason, naming the file, in `error`.
     static std::shared_ptr<const AudioClip> LoadWav(const std::filesystem::path& file, std::string name,
                                                     std::string& error);
+    // Ogg Vorbis, mono or stereo: the stream is checked and measured now, decoded on first use.
+    static std::shared_ptr<const AudioClip> ParseOgg(std::vector<uint8_t> bytes, std::string name,
+                                                     std::string& error);
+    static std::shared_ptr<const AudioClip> LoadOgg(const std::filesystem::path& file, std::string name,
+                                                    std::string& error);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
@@ -42,6 +49,8 @@ public:
     // Sample frames (one sample per channel each).
     int frames() const { return frames_; }
     const std::vector<int16_t>& samples() const;
+    // The Ogg Vorbis file a clip was read from; empty for other clips.
+    const std::vector<uint8_t>& oggBytes() const;
     // Seconds at pitch 1.
     float length() const { return sampleRate_ > 0 ? static_cast<float>(frames()) / sampleRate_ : 0.0f; }
 
@@ -49,6 +58,7 @@ private:
     std::string name_;
     int channels_;
     int sampleRate_;
+    // 0: the data is an Ogg Vorbis file.
     int bitsPerSample_ = 16;
     int frames_;
     mutable std::vector<uint8_t> data_;

@@ -5,8 +5,12 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/content/Content.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -155,6 +159,61 @@ TEST(AudioClipTest, ContentErrorsNameTheFile) {
         EXPECT_FALSE(content.LoadAsset(std::type_index(typeid(AudioClip)), path, error));
         EXPECT_NE(error.find(std::string(path).substr(7) + ".wav"), std::string::npos) << error;
     }
+}
+
+// A quarter second of two tones (440 Hz left, 660 Hz right) at 22050 Hz, made with oggenc -q 0.
+std::vector<uint8_t> ToneOgg() {
+    std::ifstream in(std::string(DRONERUN_SOURCE_DIR) + "/tests/platform/data/tone.ogg", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(AudioClipTest, ReadsOggVorbisWhereThereIsNoWav) {
+    std::string error;
+    auto clip = AudioClip::ParseOgg(ToneOgg(), "tone", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->sampleRate(), 22050);
+    EXPECT_EQ(clip->frames(), 5512);
+    EXPECT_FALSE(clip->oggBytes().empty());
+    // Decoded on first use: both channels carry their tone, at about the level it was made at.
+    const std::vector<int16_t>& samples = clip->samples();
+    ASSERT_EQ(samples.size(), 5512u * 2u);
+    int peakLeft = 0;
+    int peakRight = 0;
+    for (size_t i = 0; i < samples.size(); i += 2) {
+        peakLeft = std::max(peakLeft, std::abs(static_cast<int>(samples[i])));
+        peakRight = std::max(peakRight, std::abs(static_cast<int>(samples[i + 1])));
+    }
+    EXPECT_NEAR(peakLeft, 8000, 1500);
+    EXPECT_NEAR(peakRight, 8000, 1500);
+
+    std::vector<uint8_t> cut = ToneOgg();
+    cut.resize(40);
+    EXPECT_FALSE(AudioClip::ParseOgg(cut, "cut", error));
+    EXPECT_FALSE(AudioClip::ParseOgg(MakeWav(WavSpec{}), "wav", error));
+
+    // Through the content: the WAV file wins where both are there; a damaged Ogg file is named.
+    TempContent files;
+    Content content(files.root());
+    WavSpec good;
+    good.data = {0, 0, 0, 0};
+    files.Write("sounds/both.wav", MakeWav(good));
+    files.Write("sounds/both.ogg", ToneOgg());
+    files.Write("sounds/tone.ogg", ToneOgg());
+    files.Write("sounds/broken.ogg", std::string("OggS but not really"));
+    auto load = [&](const char* path) {
+        error.clear();
+        return std::static_pointer_cast<const AudioClip>(
+            content.LoadAsset(std::type_index(typeid(AudioClip)), path, error));
+    };
+    auto both = load("sounds/both");
+    ASSERT_TRUE(both) << error;
+    EXPECT_TRUE(both->oggBytes().empty());
+    auto tone = load("sounds/tone");
+    ASSERT_TRUE(tone) << error;
+    EXPECT_EQ(tone->frames(), 5512);
+    EXPECT_FALSE(load("sounds/broken"));
+    EXPECT_NE(error.find("broken.ogg"), std::string::npos) << error;
 }
 
 class AudioSourceTest : public ::testing::Test, public WorldTest {

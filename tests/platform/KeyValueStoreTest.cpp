@@ -356,6 +356,8 @@ TEST_F(KeyValueStoreTest, FailedSaveWarnsOnceKeepsTheValuesAndRetries) {
         KeyValueStore store(path);
         store.SetInt("level", 1);
         store.Save();
+        // Only saves that reach the file count as written (a front end copies the file then).
+        EXPECT_EQ(store.writes(), 1);
         {
             FileSizeLimit full(1);
             store.SetInt("level", 2);
@@ -366,10 +368,14 @@ TEST_F(KeyValueStoreTest, FailedSaveWarnsOnceKeepsTheValuesAndRetries) {
             store.Save();
             ASSERT_EQ(log.warnings().size(), 1u);
             EXPECT_TRUE(log.Contains(path));
+            EXPECT_EQ(store.writes(), 1);
         }
         EXPECT_EQ(store.GetInt("money", 0), 60);
         store.Save();
         EXPECT_EQ(log.warnings().size(), 1u);
+        EXPECT_EQ(store.writes(), 2);
+        store.Save(); // nothing changed: nothing written
+        EXPECT_EQ(store.writes(), 2);
 
         // A failure after a good save is news again.
         {
