@@ -67,8 +67,10 @@ const SplineCurve& SplinePath::Curve() const {
     const Transform& t = transform();
     // Compared as bytes: asked for many times a frame, of a course's worth of points.
     static_assert(sizeof(SplinePoint) == 6 * sizeof(float), "points compare as plain bytes");
+    // An empty list has no data to compare (memcmp may not be handed null).
     if (built_ && builtVersion_ == t.version() && builtPoints_.size() == points.size() &&
-        std::memcmp(builtPoints_.data(), points.data(), points.size() * sizeof(SplinePoint)) == 0) {
+        (points.empty() ||
+         std::memcmp(builtPoints_.data(), points.data(), points.size() * sizeof(SplinePoint)) == 0)) {
         return curve_;
     }
     std::vector<Vector3> positions;
