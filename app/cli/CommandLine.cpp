@@ -426,6 +426,15 @@ std::optional<std::string> ApplyOption(OptionId id, std::string_view value, Comm
     return Error("internal error: an option without a parser");
 }
 
+std::string_view NameOf(OptionId id) {
+    for (const OptionSpec& option : OPTIONS) {
+        if (option.id == id) {
+            return option.name;
+        }
+    }
+    return "an option";
+}
+
 const OptionSpec* FindOption(std::string_view name) {
     for (const OptionSpec& desc : OPTIONS) {
         if (desc.name == name) {
@@ -605,12 +614,8 @@ CommandLineResult ParseCommandLine(int argc, char** argv) {
     if (seen.contains(OptionId::Replay)) {
         for (OptionId id : DECIDED_BY_REPLAY) {
             if (seen.contains(id)) {
-                for (const OptionSpec& spec : OPTIONS) {
-                    if (spec.id == id) {
-                        return Failure(Error(std::string(spec.name) +
-                                             " cannot be given with --replay: the replay decides it"));
-                    }
-                }
+                return Failure(
+                    Error(std::string(NameOf(id)) + " cannot be given with --replay: the replay decides it"));
             }
         }
     }
