@@ -85,7 +85,10 @@ TweenId TweenManager::Create(bool sequence) {
         // A sequence's timeline is its steps' timing; an ease on it is opt-in.
         r.ease = Ease::Linear;
     }
-    active_.push_back({index, r.generation});
+    const Slot slot{index, r.generation, created_++};
+    r.order = slot.order;
+    active_.push_back(slot);
+    awake_.push_back(slot);
     return {serial_, index, r.generation};
 }
 
@@ -178,7 +181,8 @@ void TweenManager::Complete(TweenId id, bool withCallbacks) {
 void TweenManager::Finish(uint32_t index, bool withCallbacks) {
     TweenRecord& r = At(index);
     if (r.asleep) {
-        Wake(index);
+        // It is freed below, so it need not go back on the awake list.
+        CatchUp(index);
     }
     if (!Alive(r)) {
         Free(index);
@@ -270,6 +274,7 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
     if (!viewing) {
         WakeAll();
     } else if (sleeping_ > 0) {
+        BurySleepers();
         distant_.WakeNear([this](uint32_t index, uint32_t generation) {
             TweenRecord& r = At(index);
             if (r.used && r.generation == generation && r.asleep) {
@@ -280,24 +285,28 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
     const uint32_t phase = phase_++;
     // Only the records present when the phase began are stepped: a tween created by a callback
     // is appended behind them and first moves in the next frame.
-    const size_t count = active_.size();
+    stepping_ = true;
+    frameSteps_ = {deltaTime, unscaledDeltaTime};
+    const size_t count = awake_.size();
     for (size_t i = 0; i < count; ++i) {
-        Slot slot = active_[i];
+        Slot slot = awake_[i];
         TweenRecord* r = Record(slot);
-        if (r == nullptr) {
-            continue;
-        }
-        if (r->asleep) {
-            // Killed where its step would have found what it drives destroyed.
-            if (!Alive(*r)) {
-                Free(slot.index);
-            }
+        if (r == nullptr || r->asleep) {
             continue;
         }
         if (viewing && (phase + slot.index) % SLEEP_CHECK_FRAMES == 0 && TrySleep(slot.index)) {
             continue;
         }
         Step(slot.index, r->unscaled ? unscaledDeltaTime : deltaTime);
+    }
+    stepping_ = false;
+    if (!woken_.empty()) {
+        for (const Slot& slot : woken_) {
+            awake_.insert(std::upper_bound(awake_.begin(), awake_.end(), slot,
+                                           [](const Slot& a, const Slot& b) { return a.order < b.order; }),
+                          slot);
+        }
+        woken_.clear();
     }
     if (sleeping_ > 0) {
         distant_.LogFrame(deltaTime, unscaledDeltaTime);
@@ -316,6 +325,20 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
         distant_.Clear();
     }
     Sweep();
+}
+
+void TweenManager::BurySleepers() {
+    const uint64_t destroyed = Object::DestroyedCount();
+    if (destroyed == buriedAt_) {
+        return;
+    }
+    buriedAt_ = destroyed;
+    for (Slot slot : active_) {
+        TweenRecord* r = Record(slot);
+        if (r != nullptr && r->asleep && !Alive(*r)) {
+            Free(slot.index);
+        }
+    }
 }
 
 void TweenManager::SetViewer(const Camera* camera) {
@@ -366,10 +389,12 @@ bool TweenManager::TrySleep(uint32_t index) {
     r.asleep = true;
     r.sleptAt = distant_.Sleep(index, r.generation, position, reach);
     ++sleeping_;
+    // It leaves the awake list at the sweep.
+    needsSweep_ = true;
     return true;
 }
 
-void TweenManager::Wake(uint32_t index) {
+void TweenManager::CatchUp(uint32_t index) {
     TweenRecord& r = At(index);
     r.elapsed = distant_.CatchUp(r.elapsed, r.sleptAt, r.unscaled);
     r.asleep = false;
@@ -377,13 +402,37 @@ void TweenManager::Wake(uint32_t index) {
     --sleeping_;
 }
 
+void TweenManager::Wake(uint32_t index) {
+    CatchUp(index);
+    TweenRecord& r = At(index);
+    const Slot slot{index, r.generation, r.order};
+    if (stepping_) {
+        // This frame's step is not logged yet, and the list being stepped must not move: the
+        // step is added here and the record is stepped again from the next frame on.
+        r.elapsed += r.unscaled ? frameSteps_.unscaled : frameSteps_.scaled;
+        woken_.push_back(slot);
+        return;
+    }
+    awake_.insert(std::upper_bound(awake_.begin(), awake_.end(), slot,
+                                   [](const Slot& a, const Slot& b) { return a.order < b.order; }),
+                  slot);
+}
+
 void TweenManager::WakeAll() {
     if (sleeping_ > 0) {
         for (Slot slot : active_) {
             TweenRecord* r = Record(slot);
             if (r != nullptr && r->asleep) {
-                Wake(slot.index);
+                if (stepping_) {
+                    Wake(slot.index);
+                } else {
+                    CatchUp(slot.index);
+                }
             }
+        }
+        if (!stepping_) {
+            // Everyone is awake: the awake list is the whole list again.
+            awake_ = active_;
         }
     }
     distant_.Clear();
@@ -394,6 +443,10 @@ void TweenManager::Sweep() {
         return;
     }
     std::erase_if(active_, [this](Slot slot) { return Record(slot) == nullptr; });
+    std::erase_if(awake_, [this](Slot slot) {
+        const TweenRecord* r = Record(slot);
+        return r == nullptr || r->asleep;
+    });
     needsSweep_ = false;
 }
 

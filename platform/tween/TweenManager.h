@@ -81,6 +81,8 @@ private:
     struct Slot {
         uint32_t index;
         uint32_t generation;
+        // Creation order, so a woken record goes back to its place among the awake ones.
+        uint64_t order;
     };
 
     TweenRecord& At(uint32_t index) { return *records_[index]; }
@@ -118,9 +120,14 @@ private:
     bool TrySleep(uint32_t index);
     // Whether the record loops forever without callbacks, driving `driven` alone.
     bool Sleepable(const TweenRecord& r, const Transform*& driven, float& reach);
-    // Adds the steps a sleeping record missed and lets it be stepped again.
+    // Adds the steps a sleeping record missed and marks it awake.
+    void CatchUp(uint32_t index);
+    // The same, and puts it back among the records stepped.
     void Wake(uint32_t index);
     void WakeAll();
+    // Frees the sleepers whose objects have died since the last look, where their step would
+    // have found them dead.
+    void BurySleepers();
 
     TweenRecord* OpenSequence(TweenId sequence, const char* what);
 
@@ -132,7 +139,22 @@ private:
     std::vector<uint32_t> free_;
     // Top-level records in creation order; removed entries are swept after the tween phase.
     std::vector<Slot> active_;
+    // The same less the sleepers: what the tween phase steps. Sleepers leave it at the sweep and
+    // are put back in creation order when they wake.
+    std::vector<Slot> awake_;
+    // Woken during the tween phase: put back into awake_ once the phase has stepped it.
+    std::vector<Slot> woken_;
+    bool stepping_ = false;
+    // The time steps of the tween phase under way.
+    struct FrameSteps {
+        float scaled = 0.0f;
+        float unscaled = 0.0f;
+    };
+    FrameSteps frameSteps_;
     bool needsSweep_ = false;
+    uint64_t created_ = 0;
+    // Object::DestroyedCount() when the sleepers were last checked for dead objects.
+    uint64_t buriedAt_ = 0;
 
     DistantTweens distant_;
     int sleeping_ = 0;

@@ -116,6 +116,8 @@ struct TweenRecord {
     // from sleptAt on.
     bool asleep = false;
     uint32_t sleptAt = 0;
+    // Top level: the manager's creation count when it was made.
+    uint64_t order = 0;
 
     // --- Liveness and look-up ---
     ObjectId target;
