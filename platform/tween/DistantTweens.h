@@ -40,6 +40,8 @@ public:
     bool Hidden(Vector3 position, float reach) const;
     // Puts a tween to sleep; returns the log position its catch-up starts from.
     uint32_t Sleep(uint32_t index, uint32_t generation, Vector3 position, float reach);
+    // Where the catch-up of a tween put to sleep now, with no look at its place, starts from.
+    uint32_t LogPosition() const { return static_cast<uint32_t>(log_.size()); }
     // Calls wake(index, generation) for each sleeper near enough to be seen again; the others
     // that were due for a look are put back until the viewer has travelled far enough again.
     template <class Wake> void WakeNear(Wake&& wake);

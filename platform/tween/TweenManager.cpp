@@ -277,7 +277,7 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
         BurySleepers();
         distant_.WakeNear([this](uint32_t index, uint32_t generation) {
             TweenRecord& r = At(index);
-            if (r.used && r.generation == generation && r.asleep) {
+            if (r.used && r.generation == generation && r.asleep && !r.hidden) {
                 Wake(index);
             }
         });
@@ -294,7 +294,8 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
         if (r == nullptr || r->asleep) {
             continue;
         }
-        if (viewing && (phase + slot.index) % SLEEP_CHECK_FRAMES == 0 && TrySleep(slot.index)) {
+        if ((r->hidden || (viewing && (phase + slot.index) % SLEEP_CHECK_FRAMES == 0)) &&
+            TrySleep(slot.index)) {
             continue;
         }
         Step(slot.index, r->unscaled ? unscaledDeltaTime : deltaTime);
@@ -346,6 +347,25 @@ void TweenManager::SetViewer(const Camera* camera) {
     distant_.SetViewer(camera);
 }
 
+void TweenManager::Hide(TweenId id, bool hidden) {
+    TweenRecord* r = Find(id);
+    if (r == nullptr || r->nested || r->hidden == hidden) {
+        return;
+    }
+    r->hidden = hidden;
+    if (hidden) {
+        // Mid-phase it may have been stepped already, and this frame's step is logged at its
+        // end: it falls asleep at the next phase, before its step.
+        if (!stepping_ && !r->asleep) {
+            TrySleep(id.index);
+        }
+    } else if (r->asleep) {
+        Wake(id.index);
+        // In place now, as if it had been stepped all along.
+        Step(id.index, 0.0f);
+    }
+}
+
 bool TweenManager::Sleepable(const TweenRecord& r, const Transform*& driven, float& reach) {
     auto quiet = [](const TweenRecord& t) {
         return !t.onUpdate && !t.onComplete && t.busy == 0 && !t.killRequested && t.completeRequested == 0;
@@ -381,6 +401,13 @@ bool TweenManager::TrySleep(uint32_t index) {
     float reach = 0.0f;
     if (!Sleepable(r, driven, reach) || !Alive(r)) {
         return false;
+    }
+    if (r.hidden) {
+        r.asleep = true;
+        r.sleptAt = distant_.LogPosition();
+        ++sleeping_;
+        needsSweep_ = true;
+        return true;
     }
     const Vector3 position = driven->position();
     if (!distant_.Hidden(position, reach)) {
@@ -422,7 +449,7 @@ void TweenManager::WakeAll() {
     if (sleeping_ > 0) {
         for (Slot slot : active_) {
             TweenRecord* r = Record(slot);
-            if (r != nullptr && r->asleep) {
+            if (r != nullptr && r->asleep && !r->hidden) {
                 if (stepping_) {
                     Wake(slot.index);
                 } else {
@@ -431,8 +458,10 @@ void TweenManager::WakeAll() {
             }
         }
         if (!stepping_) {
-            // Everyone is awake: the awake list is the whole list again.
+            // Everyone but the hidden is awake: the awake list is the whole list again (the
+            // hidden leave it at the sweep).
             awake_ = active_;
+            needsSweep_ = true;
         }
     }
     distant_.Clear();

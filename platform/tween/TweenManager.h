@@ -18,8 +18,9 @@
 // - A steady frame allocates nothing: records are pooled and stepping copies no callbacks.
 // - A tween nothing can see sleeps: one looping forever with no callbacks, whose transform stands
 //   well beyond the viewer's far plane, is not stepped until the viewer comes near again, and
-//   then stands exactly where it would have stood (see DistantTweens). Completing it, or the
-//   death of what it drives, comes about as for an awake tween.
+//   then stands exactly where it would have stood (see DistantTweens); so does one whose owner
+//   says it is hidden (Hide), until it is shown. Completing it, or the death of what it drives,
+//   comes about as for an awake tween.
 //
 // Game code uses the Tweens:: functions and the Tween and Sequence handles, not this class.
 
@@ -74,6 +75,10 @@ public:
 
     // The camera whose view decides which tweens may sleep; null lets none sleep.
     void SetViewer(const Camera* camera);
+    // What the tween drives cannot be seen (its object is switched off), or can again. A hidden
+    // tween that could sleep by distance sleeps whatever the viewer, and when shown again is
+    // caught up and put in place at once, so it stands exactly where it would have stood.
+    void Hide(TweenId id, bool hidden);
     // Top-level tweens asleep now.
     int SleepingCount() const { return sleeping_; }
 

@@ -116,6 +116,8 @@ struct TweenRecord {
     // from sleptAt on.
     bool asleep = false;
     uint32_t sleptAt = 0;
+    // Its owner says nothing can see what it drives: it sleeps whatever the viewer, until shown.
+    bool hidden = false;
     // Top level: the manager's creation count when it was made.
     uint64_t order = 0;
 
