@@ -137,6 +137,21 @@ TEST_F(SplinePathTest, PointsOnACircleGiveItsCircumferenceAndAngles) {
     EXPECT_TRUE(std::isfinite(s.fraction)) << "every point is nearest from the centre; any will do";
 }
 
+TEST_F(SplinePathTest, EvaluatingAtADistanceIsEvaluatingWhereTravelLeads) {
+    SplinePath& path = MakePath(Circle(7.0f, 9, 0.8f), {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {-1, 1, 1}});
+    path.transform().SetPosition({3, -2, 40});
+    const float length = path.PathLength();
+    for (float d :
+         {0.0f, 0.001f, 2.5f, length / 3.0f, length - 1e-3f, length, length + 4.0f, -3.0f, NAN, INFINITY}) {
+        SCOPED_TRACE(d);
+        const SplineSample direct = path.EvaluateAtDistance(d);
+        const SplineSample stepwise = path.Evaluate(path.Travel(0.0f, d));
+        EXPECT_EQ(direct.fraction, stepwise.fraction);
+        EXPECT_EQ(direct.position, stepwise.position);
+        EXPECT_EQ(direct.rotation, stepwise.rotation);
+    }
+}
+
 TEST_F(SplinePathTest, PointsAreInThePathsLocalSpace) {
     SplinePath& path = MakePath({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}, {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}});
     Transform& t = path.transform();
