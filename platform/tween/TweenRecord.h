@@ -22,6 +22,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenTypes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -163,6 +164,15 @@ struct TweenRecord {
 
     // Clears everything but the generation, for reuse of the slot.
     void Reset();
+
+    // std::floor to the bit (signed zeros included), without the library call for the usual
+    // times (above 0, below 2^62).
+    static double Floor(double x) {
+        if (x > 0.0 && x < 4.6e18) {
+            return static_cast<double>(static_cast<int64_t>(x));
+        }
+        return std::floor(x);
+    }
 
     void Drive(Transform& driven);
     void SetTarget(ObjectId id);
