@@ -240,4 +240,33 @@ TEST(DistantTweenTest, AWokenTweenKeepsItsPlaceAndItsTime) {
     EXPECT_EQ(viewed.body->localPosition(), awake.body->localPosition());
 }
 
+// The catch-up must equal adding the missed steps one by one, to the bit, whether it may take
+// the running totals or not: slow motion, a paused frame, long and huge elapsed times, and a
+// step so small or large that sums would round.
+TEST(DistantTweensLogTest, CatchingUpAddsTheMissedStepsAsSteppingWould) {
+    const std::vector<std::vector<float>> logs = {
+        {1.0f / 60.0f, 1.0f / 60.0f, 0.4f / 60.0f, 0.0f, 1.0f / 60.0f, 0.1f},
+        {1.0f / 60.0f, 3e-39f, 1.0f / 60.0f},
+        {1.0f / 60.0f, 1e30f, 1.0f / 60.0f, 0.25f},
+    };
+    for (const std::vector<float>& steps : logs) {
+        DistantTweens log;
+        for (float step : steps) {
+            log.LogFrame(step, step * 0.5f);
+        }
+        for (double elapsed : {0.0, 0.75, 1.0 / 3.0, 123456.789, 1e9 + 0.1, 3e11, 1e17}) {
+            for (uint32_t from = 0; from <= steps.size(); ++from) {
+                for (bool unscaled : {false, true}) {
+                    double want = elapsed;
+                    for (size_t k = from; k < steps.size(); ++k) {
+                        want += unscaled ? steps[k] * 0.5f : steps[k];
+                    }
+                    EXPECT_EQ(log.CatchUp(elapsed, from, unscaled), want)
+                        << "elapsed " << elapsed << " from " << from << " unscaled " << unscaled;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
