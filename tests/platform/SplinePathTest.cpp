@@ -114,6 +114,29 @@ TEST_F(SplinePathTest, ProjectFindsTheNearestPointBetweenTwoFractions) {
     ExpectNear(path.Project({0, 0, 11}, 0.75f, 0.5f).position, {0, 0, 11}, 1e-4f, "bounds in either order");
 }
 
+// A long path that doubles back on itself: the nearest point may lie on a segment far down the
+// list from the nearest one found early, and a search that passes over far segments must not
+// pass over it. Checked against a dense walk along the whole path.
+TEST_F(SplinePathTest, ProjectFindsTheNearestPointOnAPathThatDoublesBack) {
+    std::vector<Vector3> points;
+    for (int i = 0; i < 30; ++i) {
+        points.push_back({static_cast<float>(i % 2 == 0 ? 0 : 3), 0.0f, static_cast<float>(i) * 7.0f});
+    }
+    for (int i = 29; i >= 0; --i) {
+        points.push_back({12.0f + static_cast<float>(i % 3), 1.0f, static_cast<float>(i) * 7.0f + 2.0f});
+    }
+    SplinePath& path = MakePath(points);
+    for (Vector3 q : {Vector3(8, 0, 50), Vector3(7, 1, 120), Vector3(-4, 0, 3), Vector3(13, 1, 205),
+                      Vector3(6.5f, 0, 0)}) {
+        float dense = INFINITY;
+        for (int k = 0; k <= 40000; ++k) {
+            dense = std::min(dense,
+                             Vector3::Distance(path.EvaluatePosition(static_cast<float>(k) / 40000.0f), q));
+        }
+        EXPECT_LE(Vector3::Distance(path.Project(q).position, q), dense + 1e-3f) << q.x << " " << q.z;
+    }
+}
+
 TEST_F(SplinePathTest, PointsOnACircleGiveItsCircumferenceAndAngles) {
     const float radius = 10.0f;
     SplinePath& path = MakePath(Circle(radius, 65, 1.0f));
