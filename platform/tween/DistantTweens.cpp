@@ -12,13 +12,20 @@ namespace {
 
 // The coarsest power of two that `x` is a whole multiple of; infinite for 0.
 double Quantum(double x) {
-    if (x == 0.0) {
+    if (x == 0.0 || !std::isfinite(x)) {
         return std::numeric_limits<double>::infinity();
     }
-    int exponent = 0;
-    const double mantissa = std::frexp(std::fabs(x), &exponent);
-    const auto bits = static_cast<uint64_t>(std::ldexp(mantissa, 53));
-    return std::ldexp(1.0, exponent - 53 + std::countr_zero(bits));
+    const auto bits = std::bit_cast<uint64_t>(x);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int exponent = biased - 1075 + std::countr_zero(mantissa);
+    if (biased == 0 || exponent < -1022) {
+        // Subnormal, or a subnormal quantum: the long way.
+        int e = 0;
+        const double m = std::frexp(std::fabs(x), &e);
+        return std::ldexp(1.0, e - 53 + std::countr_zero(static_cast<uint64_t>(std::ldexp(m, 53))));
+    }
+    return std::bit_cast<double>(static_cast<uint64_t>(exponent + 1023) << 52);
 }
 
 // Below this many quanta every whole multiple of the quantum is a double.
@@ -49,7 +56,11 @@ void DistantTweens::Totals::Add(float step) {
     if (!(s >= 0.0) || !std::isfinite(s)) {
         exact = false;
     }
-    quantum = std::min(quantum, Quantum(s));
+    // Frames mostly repeat the last step.
+    if (sums.size() < 2 || step != last) {
+        quantum = std::min(quantum, Quantum(s));
+        last = step;
+    }
     const double total = sums.back() + s;
     if (!(total < EXACT_QUANTA * quantum)) {
         exact = false;

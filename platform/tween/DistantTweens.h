@@ -87,6 +87,7 @@ private:
         std::vector<double> sums;
         // The coarsest power of two every step is a whole multiple of.
         double quantum = 0.0;
+        float last = 0.0f;
         bool exact = true;
 
         void Clear();

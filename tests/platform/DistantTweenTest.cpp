@@ -6,6 +6,7 @@
 #include "platform/tween/Tweens.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -248,6 +249,7 @@ TEST(DistantTweensLogTest, CatchingUpAddsTheMissedStepsAsSteppingWould) {
         {1.0f / 60.0f, 1.0f / 60.0f, 0.4f / 60.0f, 0.0f, 1.0f / 60.0f, 0.1f},
         {1.0f / 60.0f, 3e-39f, 1.0f / 60.0f},
         {1.0f / 60.0f, 1e30f, 1.0f / 60.0f, 0.25f},
+        {1.0f / 60.0f, std::numeric_limits<float>::infinity(), 1.0f / 60.0f},
     };
     for (const std::vector<float>& steps : logs) {
         DistantTweens log;
