@@ -89,6 +89,11 @@ TweenId TweenManager::Create(bool sequence) {
     r.order = slot.order;
     active_.push_back(slot);
     awake_.push_back(slot);
+    // Room for every record to be awake, so waking one never has the lists grow mid-frame.
+    if (awake_.capacity() < active_.capacity()) {
+        awake_.reserve(active_.capacity());
+        woken_.reserve(active_.capacity());
+    }
     return {serial_, index, r.generation};
 }
 
