@@ -23,11 +23,6 @@ namespace {
 // Without vsync the loop paces itself to this rate rather than spin.
 constexpr double PACED_FRAME_SECONDS = 1.0 / 60.0;
 
-bool HasEnv(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
 DesktopApp::Options OptionsFrom(const PlayOptions& play) {
     DesktopApp::Options options;
     options.fullscreen = play.fullscreen;
@@ -77,10 +72,6 @@ void DesktopApp::AttachDevices() {
     if (audio_.isOpen()) {
         session_->world().System<AudioSystem>().SetDevice(&audio_.mixer());
     }
-}
-
-bool DesktopApp::DisplayAvailable() {
-    return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
 }
 
 DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) {
