@@ -165,7 +165,9 @@ int Sim(const CommandLine& commandLine) {
     if (failed) {
         return BAD_INPUT;
     }
-    return SimRunner(std::move(sim)).Run(std::cout, std::cerr);
+    SimRunner runner(std::move(sim));
+    runner.SetProcessEndsAfter(true);
+    return runner.Run(std::cout, std::cerr);
 }
 
 } // namespace
