@@ -140,6 +140,7 @@ private:
     std::unique_ptr<PlayTools> tools_;
 
     bool open_ = false;
+    bool controllerOpened_ = false;
     bool quit_ = false;
     bool paused_ = false;
     std::string saveNotice_;
