@@ -117,12 +117,13 @@ int Play(const CommandLine& commandLine) {
 }
 
 int Shot(const CommandLine& commandLine) {
-#if DRONERUN_HAS_DESKTOP
+    // A bad replay is named as bad input by every build, drawing or not.
     bool failed = false;
     std::shared_ptr<const Replay> replay = LoadReplay(commandLine, failed);
     if (failed) {
         return BAD_INPUT;
     }
+#if DRONERUN_HAS_DESKTOP
     const FrontEnd* frontEnd = LoadFrontEnd();
     if (frontEnd == nullptr) {
         return 1;
@@ -131,7 +132,6 @@ int Shot(const CommandLine& commandLine) {
     shot.replay = replay;
     return frontEnd->shot(std::move(shot));
 #else
-    (void)commandLine;
     std::cerr
         << "dronerun: this build draws nothing (built without the desktop front end), so it has no shot\n";
     return 1;
