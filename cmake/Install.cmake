@@ -1,6 +1,7 @@
 # Installing: the program in bin/, its window front end in lib/dronerun/, its content in
 # share/dronerun/content (both found from the program's own place, so an installed or moved copy
-# runs from any working folder), a desktop entry and an icon. `cpack -G DEB` in the build folder makes a Debian package of the same.
+# runs from any working folder), a desktop entry and an icon. `cpack -G DEB` in the build folder
+# makes a Debian package of the same.
 
 install(TARGETS dronerun RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The desktop front end module that play and shot load (found from the program's place).
