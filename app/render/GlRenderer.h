@@ -80,7 +80,8 @@ private:
     struct Variant {
         GlShader shader;
         GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
-              lightColor = -1, ambient = -1, fogColor = -1, fogFactor = -1, vignette = -1, vignettePixel = -1;
+              lightColor = -1, ambient = -1, fogColor = -1, fogFactor = -1, vignette = -1, vignettePixel = -1,
+              focusDistance = -1, circleInAlpha = -1;
     };
     // A surface to draw, after culling: where its instance data sits and how far it is.
     struct Visible {
@@ -104,9 +105,10 @@ private:
     // Draws a list of surfaces that lie in view. With `batch` the list is regrouped so equal
     // meshes go together, nearest group and nearest instance first (only for lists whose order
     // does not matter); without, it keeps its order. Spheres small on the screen (of
-    // `viewportHeight` pixels) are drawn coarser.
+    // `viewportHeight` pixels) are drawn coarser. With `circleInAlpha` (the opaque surfaces)
+    // each pixel's alpha is its circle of confusion.
     void DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch,
-                      float viewportHeight);
+                      float viewportHeight, bool circleInAlpha);
     void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
                   bool fog);
     void UploadAtlas();
@@ -137,6 +139,8 @@ private:
     GlMeshCache meshes_;
     GlTextureCache textures_;
     GLuint emptyArray_ = 0;
+    GLuint skyArray_ = 0;
+    GLuint skyIndices_ = 0;
     GLuint instanceBuffer_ = 0;
     GLuint freeArray_ = 0;
     GLuint freeBuffer_ = 0;
