@@ -22,7 +22,8 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
         !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
         !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
                         cache) ||
-        !copy_.Build("scene copy", COPY_VERTEX, COPY_FRAGMENT, error, {}, cache)) {
+        !composite_.Build("depth-of-field composite", COMPOSITE_VERTEX, DOF_COMPOSITE_FRAGMENT, error, {},
+                          cache)) {
         return false;
     }
     downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_sceneSize"),
@@ -30,7 +31,7 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     downsampleHalfScene_ = downsampleHalf_.Uniform("u_scene");
     blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
-    copySource_ = copy_.Uniform("u_source");
+    compositeUniforms_ = {composite_.Uniform("u_scene"), composite_.Uniform("u_blur")};
     glGenVertexArrays(1, &emptyArray_);
     return true;
 }
@@ -111,13 +112,35 @@ int GlDepthOfField::Blur() {
 int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewport) {
     int draws = 0;
     const OffscreenTarget& scene = *scene_;
+    const bool stretched = scene.width() != viewport.width || scene.height() != viewport.height;
     glBindVertexArray(emptyArray_);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, 0);
+    glBindSampler(1, 0);
+    if (stretched) {
+        // One pass over the viewport: the scene stretched, the blurred copy laid over it where
+        // the scene's alpha says a pixel is out of focus.
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_BLEND);
+        composite_.Use();
+        glUniform1i(compositeUniforms_.scene, 0);
+        glUniform1i(compositeUniforms_.blur, 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, blurred_.colorTexture());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+        return 1;
+    }
+    const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
     scene.Bind();
     glViewport(0, 0, scene.width(), scene.height());
     glEnable(GL_DEPTH_TEST);
@@ -140,19 +163,12 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
     if (&scene == &ownScene_) {
+        // A straight copy into the viewport: no texture reads for a pixel that is only passed on.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+        glBlitFramebuffer(0, 0, scene.width(), scene.height(), viewport.x, viewport.y,
+                          viewport.x + viewport.width, viewport.y + viewport.height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
-        if (scene.width() == viewport.width && scene.height() == viewport.height) {
-            // A straight copy into the viewport: no texture reads for a pixel that is only passed on.
-            glBlitFramebuffer(0, 0, scene.width(), scene.height(), viewport.x, viewport.y,
-                              viewport.x + viewport.width, viewport.y + viewport.height, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
-        } else {
-            // The smaller scene stretched over the viewport, filtered.
-            copy_.Use();
-            glUniform1i(copySource_, 0);
-            glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
-            glDrawArrays(GL_TRIANGLES, 0, 6);
-        }
     }
     return draws;
 }

@@ -92,8 +92,6 @@ layout(location = 7) in vec4 a_emission;
 layout(location = 8) in vec4 a_uvTransform;
 uniform mat4 u_viewProjection;
 out vec3 v_world;
-// How far along the view the point lies (the clip w of a perspective projection).
-out float v_viewDistance;
 // One colour and emission per placement: flat, so nothing is interpolated across a triangle.
 flat out vec4 v_color;
 flat out vec4 v_emission;
@@ -122,7 +120,6 @@ void main() {
     v_meshUv = a_uv;
 #endif
     gl_Position = u_viewProjection * world;
-    v_viewDistance = gl_Position.w;
 }
 )";
 
@@ -141,7 +138,6 @@ uniform float u_fogFactor;
 // depth of field (0 where they are blended over what is there, which keeps its alpha).
 uniform float u_circleInAlpha;
 in vec3 v_world;
-in float v_viewDistance;
 flat in vec4 v_color;
 flat in vec4 v_emission;
 #if TEXTURED
@@ -228,7 +224,10 @@ void main() {
     rgb += v_emission.rgb;
     float fog = 1.0 - exp2(dot(toEye, toEye) * u_fogFactor);
     rgb = mix(rgb, u_fogColor, fog) * VignetteKeepAt(gl_FragCoord.xy);
-    o_color = vec4(rgb * alpha, mix(alpha, CircleOfConfusion(v_viewDistance), u_circleInAlpha));
+    // The circle stops short of a whole 1, which marks the sky.
+    // How far along the view the pixel lies: the clip w of a perspective projection.
+    float circle = min(CircleOfConfusion(1.0 / gl_FragCoord.w), 254.0 / 255.0);
+    o_color = vec4(rgb * alpha, mix(alpha, circle, u_circleInAlpha));
 }
 )";
 
@@ -393,7 +392,7 @@ void main() {
 }
 )";
 
-const char* const COPY_VERTEX = R"(
+const char* const COMPOSITE_VERTEX = R"(
 out vec2 v_uv;
 void main() {
     // Two triangles that make the viewport's rectangle.
@@ -405,13 +404,18 @@ void main() {
 }
 )";
 
-const char* const COPY_FRAGMENT = R"(
+const char* const DOF_COMPOSITE_FRAGMENT = R"(
 precision highp float;
-uniform sampler2D u_source;
+uniform sampler2D u_scene;
+uniform sampler2D u_blur;
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 void main() {
-    o_color = texture(u_source, v_uv);
+    vec4 scene = texture(u_scene, v_uv);
+    vec4 blurred = texture(u_blur, v_uv);
+    // Out of focus: a circle above 0; the sky's whole 1 is left as it is.
+    float soft = step(0.5 / 255.0, scene.a) * step(scene.a, 254.5 / 255.0);
+    o_color = vec4(mix(scene.rgb, blurred.rgb, blurred.a * soft), 1.0);
 }
 )";
 
