@@ -39,7 +39,7 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
 bool GlDepthOfField::Begin(int width, int height, const OffscreenTarget* scene) {
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    const int divisor = std::max(1, std::max(width, height) / SCENE_LONG_SIDE);
+    const int divisor = std::max(width, height) >= 2 * SCENE_LONG_SIDE ? 2 : 1;
     const int sceneWidth = std::max(1, width / divisor);
     const int sceneHeight = std::max(1, height / divisor);
     const float k = std::max(1.0f, static_cast<float>(std::max(width, height)) / BLUR_LONG_SIDE);

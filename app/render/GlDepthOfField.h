@@ -2,8 +2,9 @@
 // The depth-of-field pass of GlRenderer. Begin points drawing at a scene target with colour
 // and depth: the caller's own when it draws into one at the picture's size (nothing to copy
 // afterwards), else one of this pass's. A picture whose long side is twice SCENE_LONG_SIDE or
-// more has its scene drawn smaller by a whole factor (1080 x 1920 at 540 x 960): the blur
-// softens most of it, and the interface drawn on top afterwards stays sharp at full size. The
+// more has its scene drawn at half its size (1080 x 1920 at 540 x 960) and stretched back
+// filtered, where much of it is softened by the blur anyway; the interface drawn on top
+// afterwards stays sharp at full size. The
 // renderer draws the 3D scene there, each opaque pixel's circle of confusion in alpha; Resolve
 // then finishes the picture:
 //   1. downsample: a small copy of the scene (its long side about BLUR_LONG_SIDE texels,
@@ -43,8 +44,7 @@ public:
     };
 
     static constexpr int BLUR_LONG_SIDE = 480;
-    // The scene is drawn at the picture's size divided by the whole number of times its long
-    // side holds this.
+    // A picture whose long side holds this twice or more has its scene drawn at half its size.
     static constexpr int SCENE_LONG_SIDE = 960;
     // The stencil value of the sky's pixels in the scene target.
     static constexpr GLint SKY_STENCIL = 1;
