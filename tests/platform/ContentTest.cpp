@@ -1,5 +1,6 @@
 #include "platform/content/Content.h"
 
+#include "TempContent.h"
 #include "WorldFixture.h"
 #include "platform/Log.h"
 #include "platform/content/Template.h"
@@ -720,4 +721,38 @@ TEST_F(ContentTest, ForgetDropsTheFilesLoadsAndEveryTemplateButKeepsOtherAssets)
     EXPECT_EQ(textLoads, 2);
     content().Forget("data/drone-1");
     EXPECT_NE(content().Load<TestDroneData>("data/drone-1"), drone);
+}
+
+// Every World has its own Content, but a file parsed in one is not parsed again in the next
+// unless its bytes changed: an edit between two Worlds, even one of the same length, is seen.
+TEST(ContentAcrossWorldsTest, AFileEditedBetweenWorldsIsReadAfresh) {
+    TempContent files;
+    auto nameIn = [&](std::vector<std::string>& errors) {
+        WorldOptions options = TestWorldOptions();
+        options.contentRoot = files.root();
+        World world(options);
+        std::shared_ptr<const Template> tree = world.content().LoadTemplate("templates/box", errors);
+        return tree ? tree->name() : std::string("(refused)");
+    };
+    const struct {
+        const char* bytes;
+        const char* name;
+        const char* fault;
+    } edits[] = {
+        {R"({"name": "Alpha"})", "Alpha", nullptr},
+        {R"({"name": "Bravo"})", "Bravo", nullptr},
+        {R"({"name": "Bravo")", "(refused)", "templates/box.json: line 1, column 17"},
+        {R"({"name": "Alpha"})", "Alpha", nullptr},
+        {R"({"nome": "Alpha"})", "(refused)", "templates/box.json: /nome: unknown key"},
+    };
+    for (const auto& edit : edits) {
+        files.Write("templates/box.json", edit.bytes);
+        std::vector<std::string> errors;
+        EXPECT_EQ(nameIn(errors), edit.name) << edit.bytes;
+        if (edit.fault == nullptr) {
+            EXPECT_TRUE(errors.empty()) << Join(errors);
+        } else {
+            EXPECT_THAT(Join(errors), ::testing::HasSubstr(edit.fault)) << edit.bytes;
+        }
+    }
 }
