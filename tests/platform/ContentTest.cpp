@@ -756,3 +756,32 @@ TEST(ContentAcrossWorldsTest, AFileEditedBetweenWorldsIsReadAfresh) {
         }
     }
 }
+
+// A tree reused by the next World stays true to what that World reads: a nested file edited
+// under an unchanged outer file, or a layer name that the project's layer list now puts
+// elsewhere, gives a tree parsed afresh.
+TEST(ContentAcrossWorldsTest, AReusedTreeFollowsNestedFilesAndLayerNames) {
+    TempContent files;
+    files.Write("templates/crate.json",
+                R"({"template": "templates/box", "children": [{"name": "Lid", "layer": "Lids"}]})");
+    auto load = [&](const char* box, int lidsLayer) {
+        files.Write("templates/box.json", box);
+        files.Write("physics.json",
+                    "{\"layers\": {\"Default\": 0, \"Lids\": " + std::to_string(lidsLayer) + "}}");
+        WorldOptions options = TestWorldOptions();
+        options.contentRoot = files.root();
+        World world(options);
+        std::vector<std::string> errors;
+        std::shared_ptr<const Template> tree = world.content().LoadTemplate("templates/crate", errors);
+        EXPECT_TRUE(tree) << Join(errors);
+        if (!tree) {
+            return std::string();
+        }
+        const TemplateNode& lid = tree->node(tree->FindNode(0, "Lid"));
+        return tree->name() + " " + std::to_string(lid.layer);
+    };
+    EXPECT_EQ(load(R"({"name": "Box"})", 9), "Box 9");
+    EXPECT_EQ(load(R"({"name": "Box"})", 9), "Box 9");
+    EXPECT_EQ(load(R"({"name": "Bin"})", 9), "Bin 9");
+    EXPECT_EQ(load(R"({"name": "Bin"})", 12), "Bin 12");
+}
