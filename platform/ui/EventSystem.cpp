@@ -15,7 +15,7 @@ namespace {
 
 template <class I> bool HasHandler(const Entity& e) {
     for (const auto& c : e.components()) {
-        if (dynamic_cast<I*>(c.get()) != nullptr && c->isActiveAndEnabled()) {
+        if (ComponentCast<I>(c.get()) != nullptr && c->isActiveAndEnabled()) {
             return true;
         }
     }
@@ -40,7 +40,7 @@ template <class I, class F> void Execute(Entity* target, F&& call) {
     const auto& components = target->components();
     for (size_t i = 0; i < components.size(); ++i) {
         Component* c = components[i].get();
-        if (auto* handler = dynamic_cast<I*>(c); handler != nullptr && c->isActiveAndEnabled()) {
+        if (auto* handler = ComponentCast<I>(c); handler != nullptr && c->isActiveAndEnabled()) {
             call(*handler);
         }
     }
@@ -48,12 +48,12 @@ template <class I, class F> void Execute(Entity* target, F&& call) {
 
 // True when `e` or an ancestor has an enabled canvas group that lets the pointer through.
 bool GroupLetsThrough(const Component& c) {
-    const auto* group = dynamic_cast<const CanvasGroup*>(&c);
+    const auto* group = ComponentCast<const CanvasGroup>(&c);
     return group != nullptr && group->enabled() && !group->blocksRaycasts();
 }
 
 bool IsEnabledCanvas(const Component& c) {
-    return dynamic_cast<const Canvas*>(&c) != nullptr && c.enabled();
+    return ComponentCast<const Canvas>(&c) != nullptr && c.enabled();
 }
 
 // A canvas whose tree the raycast walks: live, active, not below another enabled canvas (whose
@@ -115,11 +115,11 @@ void RaycastTree(const Entity& e, bool underCanvas, Vector2 screen, Graphic*& be
     }
     bool blocked = false;
     for (const auto& c : e.components()) {
-        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+        if (auto* group = ComponentCast<const CanvasGroup>(c.get())) {
             if (group->enabled() && !group->blocksRaycasts()) {
                 blocked = true;
             }
-        } else if (!underCanvas && dynamic_cast<const Canvas*>(c.get()) != nullptr && c->enabled()) {
+        } else if (!underCanvas && ComponentCast<const Canvas>(c.get()) != nullptr && c->enabled()) {
             underCanvas = true;
         }
     }
@@ -128,7 +128,7 @@ void RaycastTree(const Entity& e, bool underCanvas, Vector2 screen, Graphic*& be
     }
     if (underCanvas) {
         for (const auto& c : e.components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
+            auto* g = ComponentCast<Graphic>(c.get());
             if (g != nullptr && g->IsAlive() && g->enabled() && g->raycastTarget() && g->HitTest(screen)) {
                 best = g;
             }
