@@ -234,16 +234,18 @@ void SceneTree::TickDelayedDestroys(const TimeState& time) {
     // erase per finished entry would move the rest of the list each time). A destruction's
     // OnDestroy runs later, so nothing is added mid-walk, but Destroy with a delay may still
     // append, which index iteration tolerates: the new entry is met in this same pass.
+    // Whether the target still lives matters only once it is due: one that died meanwhile is
+    // dropped then, unseen.
     size_t kept = 0;
     for (size_t i = 0; i < delayedDestroys_.size(); ++i) {
         PendingDestroy d = delayedDestroys_[i];
-        if (!Object::IsLive(d.target)) {
-            continue;
-        }
         if (d.requestedFrame != time.frameCount) {
             d.remaining -= time.deltaTime;
         }
         if (d.remaining <= 0.0f) {
+            if (!Object::IsLive(d.target)) {
+                continue;
+            }
             if (d.entity != nullptr) {
                 MarkEntityDestroyed(*d.entity);
             } else {
