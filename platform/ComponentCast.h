@@ -4,15 +4,27 @@
 // question of the same few classes every frame, and a failed dynamic_cast walks the whole class
 // tree comparing type names. The answer is the offset from the Component to the T inside it,
 // which is the same for every object of one most-derived class, or none. Each thread keeps its
-// own answers; once every class has been seen, a look-up allocates nothing.
+// own answers in a fixed table, so a look-up never allocates.
 
 #include "platform/Component.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
+
+namespace detail {
+
+struct CastAnswer {
+    const std::type_info* type;
+    std::ptrdiff_t offset;
+};
+constexpr std::ptrdiff_t NO_CAST = PTRDIFF_MIN;
+// Answers kept per wanted type and thread; past this many classes the rest go to dynamic_cast.
+constexpr size_t CAST_ANSWERS = 64;
+
+} // namespace detail
 
 template <class T> T* ComponentCast(Component* c) {
     using Target = std::remove_const_t<T>;
@@ -22,20 +34,26 @@ template <class T> T* ComponentCast(Component* c) {
         if (c == nullptr) {
             return nullptr;
         }
-        constexpr std::ptrdiff_t NONE = PTRDIFF_MIN;
-        thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+        // Open addressing by the class's type_info address; a fixed table, so nothing is ever
+        // allocated.
+        thread_local std::array<detail::CastAnswer, detail::CAST_ANSWERS> answers{};
         const std::type_info* type = &typeid(*c);
-        auto it = offsets.find(type);
-        if (it == offsets.end()) {
-            Target* cast = dynamic_cast<Target*>(c);
-            std::ptrdiff_t offset =
-                cast == nullptr ? NONE : reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(c);
-            it = offsets.emplace(type, offset).first;
+        const size_t start = static_cast<size_t>(reinterpret_cast<std::uintptr_t>(type) >> 4);
+        for (size_t probe = 0; probe < detail::CAST_ANSWERS; ++probe) {
+            detail::CastAnswer& answer = answers[(start + probe) % detail::CAST_ANSWERS];
+            if (answer.type == nullptr) {
+                Target* cast = dynamic_cast<Target*>(c);
+                answer = {type, cast == nullptr ? detail::NO_CAST
+                                                : reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(c)};
+                return cast;
+            }
+            if (answer.type == type) {
+                return answer.offset == detail::NO_CAST
+                           ? nullptr
+                           : reinterpret_cast<Target*>(reinterpret_cast<char*>(c) + answer.offset);
+            }
         }
-        if (it->second == NONE) {
-            return nullptr;
-        }
-        return reinterpret_cast<Target*>(reinterpret_cast<char*>(c) + it->second);
+        return dynamic_cast<Target*>(c);
     }
 }
 
