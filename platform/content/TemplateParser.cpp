@@ -23,7 +23,7 @@ TemplateParser::TemplateParser(Content& content, std::string path, std::string f
       source_(std::move(source)) {
     out_->path_ = std::move(path);
     out_->files_.push_back(file);
-    reader_.SetLocation(std::move(file), "");
+    reader_.SetLocation(file, "");
 }
 
 std::shared_ptr<const Template> TemplateParser::Parse(std::shared_ptr<const Json> document,
