@@ -24,25 +24,30 @@ uint64_t Mix(uint64_t k) {
 BroadPhaseGrid::BroadPhaseGrid(float cellSize)
     : cellSize_(cellSize), inverseCellSize_(1.0f / cellSize), table_(INITIAL_TABLE_SIZE) {}
 
+namespace {
+
+// The cell of a coordinate already divided by the cell size, clamped to the limit either side (a
+// NaN to the low one). Written without branches, so the six of a range come out of one pass.
+int32_t ClampedFloor(float c) {
+    constexpr float LIMIT = static_cast<float>(BroadPhaseGrid::CELL_LIMIT);
+    c = c > -LIMIT ? c : -LIMIT;
+    c = c < LIMIT ? c : LIMIT;
+    // Floor by truncation (std::floor is a library call on the baseline instruction set).
+    const int32_t cell = static_cast<int32_t>(c);
+    return cell - (c < static_cast<float>(cell) ? 1 : 0);
+}
+
+} // namespace
+
 int32_t BroadPhaseGrid::CellOf(float coordinate) const {
-    float c = coordinate * inverseCellSize_;
-    if (!(c > -static_cast<float>(CELL_LIMIT))) { // also catches NaN
-        return c > 0.0f ? CELL_LIMIT : -CELL_LIMIT;
-    }
-    if (c > static_cast<float>(CELL_LIMIT)) {
-        return CELL_LIMIT;
-    }
-    // Floor by truncation (std::floor is a library call on the baseline instruction set, and
-    // every moving collider asks for six of these each step).
-    int32_t cell = static_cast<int32_t>(c);
-    return c < static_cast<float>(cell) ? cell - 1 : cell;
+    return ClampedFloor(coordinate * inverseCellSize_);
 }
 
 CellRange BroadPhaseGrid::RangeOf(const Bounds& b) const {
     CellRange r;
     for (int k = 0; k < 3; ++k) {
-        r.lo[k] = CellOf(b.min[k]);
-        r.hi[k] = std::max(r.lo[k], CellOf(b.max[k]));
+        r.lo[k] = ClampedFloor(b.min[k] * inverseCellSize_);
+        r.hi[k] = std::max(r.lo[k], ClampedFloor(b.max[k] * inverseCellSize_));
     }
     return r;
 }

@@ -376,7 +376,8 @@ void PhysicsWorld::WritePose(Rigidbody& b, uint64_t version) {
     t.SetPosition(b.position_);
     b.writtenLocalPosition_ = t.localPosition();
     b.writtenLocalRotation_ = t.localRotation();
-    b.writtenVersion_ = t.version();
+    // Just moved, the transform holds the newest stamp of its world: no ancestor's is larger.
+    b.writtenVersion_ = t.localStamp_;
 }
 
 void PhysicsWorld::MoveBodies(float dt) {
