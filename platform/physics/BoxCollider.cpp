@@ -12,8 +12,7 @@ void BoxCollider::SetSize(Vector3 size) {
     ShapeChanged();
 }
 
-ColliderShape BoxCollider::WorldShape() const {
-    const Transform::Pose pose = transform().worldPose();
+ColliderShape BoxCollider::ShapeAt(const Transform::Pose& pose) const {
     return ColliderShape::Box(pose.TransformPoint(center_), pose.rotation,
                               Vector3::Scale(pose.scale, size_) * 0.5f);
 }

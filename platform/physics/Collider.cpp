@@ -18,6 +18,10 @@ void Collider::ShapeChanged() {
     }
 }
 
+ColliderShape Collider::WorldShape() const {
+    return ShapeAt(transform().worldPose());
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     return GetComponentInParent<Rigidbody>();
 }

@@ -8,6 +8,7 @@
 // touching again later starts a new contact. Switching either way is seen at once.
 
 #include "platform/Component.h"
+#include "platform/Transform.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/physics/Bounds.h"
 #include "platform/physics/ColliderShape.h"
@@ -25,7 +26,9 @@ public:
     ~Collider() override;
 
     // The shape where the entity stands now.
-    virtual ColliderShape WorldShape() const = 0;
+    ColliderShape WorldShape() const;
+    // The shape with the entity's world placement `pose`.
+    virtual ColliderShape ShapeAt(const Transform::Pose& pose) const = 0;
     Bounds bounds() const { return WorldShape().bounds(); }
     Vector3 ClosestPoint(Vector3 point) const { return WorldShape().ClosestPoint(point); }
     // The rigid body on this entity or its nearest ancestor; null when there is none.

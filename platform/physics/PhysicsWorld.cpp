@@ -212,13 +212,15 @@ void PhysicsWorld::RemoveFromBroadPhase(uint32_t index) {
 void PhysicsWorld::Place(uint32_t index) {
     Proxy& p = proxies_[index];
     const Collider& c = *p.collider;
-    uint64_t version = c.entity().transform().version();
+    // One walk up the parents brings the world pose up to date and tells whether it moved.
+    const Transform& t = c.entity().transform();
+    const uint64_t version = t.UpdateWorld();
     if (p.placed && version == p.version && c.shapeRevision_ == p.shapeRevision) {
         return;
     }
     p.moved = true;
     MarkDirty(index);
-    p.shape = c.WorldShape();
+    p.shape = c.ShapeAt({t.worldPosition_, t.worldRotation_, t.worldScale_});
     p.bounds = p.shape.bounds();
     p.version = version;
     p.shapeRevision = c.shapeRevision_;

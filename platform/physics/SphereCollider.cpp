@@ -14,8 +14,7 @@ void SphereCollider::SetRadius(float radius) {
     ShapeChanged();
 }
 
-ColliderShape SphereCollider::WorldShape() const {
-    const Transform::Pose pose = transform().worldPose();
+ColliderShape SphereCollider::ShapeAt(const Transform::Pose& pose) const {
     const Vector3 s = pose.scale;
     float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     return ColliderShape::Sphere(pose.TransformPoint(center_), radius_ * scale);

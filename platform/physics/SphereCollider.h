@@ -11,7 +11,7 @@ public:
     void SetCenter(Vector3 center);
     void SetRadius(float radius);
 
-    ColliderShape WorldShape() const override;
+    ColliderShape ShapeAt(const Transform::Pose& pose) const override;
 
     static void Describe(TypeBuilder<SphereCollider>& t);
 
