@@ -293,12 +293,18 @@ void PhysicsWorld::TakeMoves() {
         while (!walk_.empty()) {
             Transform* t = walk_.back();
             walk_.pop_back();
+            // The count of colliders below tells when the children holding them are all found, so
+            // a model's many bare parts are passed over unread.
+            uint32_t below = t->collidersInSubtree_;
             for (int32_t i = t->firstCollider_; i >= 0; i = proxies_[static_cast<size_t>(i)].nextOnEntity) {
                 MarkStale(static_cast<uint32_t>(i));
+                --below;
             }
-            for (Transform* child : t->children_) {
+            for (size_t k = 0; below != 0 && k < t->children_.size(); ++k) {
+                Transform* child = t->children_[k];
                 if (child->collidersInSubtree_ != 0) {
                     walk_.push_back(child);
+                    below -= child->collidersInSubtree_;
                 }
             }
         }
