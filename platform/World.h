@@ -146,6 +146,9 @@ public:
     // Grows whenever some entity's layer changes, so lists kept by layer can tell they still hold.
     uint64_t layerChanges() const { return layerChanges_; }
     void NoteLayerChange() { ++layerChanges_; }
+    // Grows whenever an existing entity is put under a parent (or moved among its siblings), so
+    // what was found up a parent chain can tell the chain still stands.
+    uint64_t reparents() const { return reparents_; }
     // The transforms carrying colliders that moved since the last TakeMovedColliderCarriers.
     const std::vector<Transform*>& movedColliderCarriers() const { return movedColliderCarriers_; }
     void TakeMovedColliderCarriers() {
@@ -185,7 +188,10 @@ private:
     void SetActiveInHierarchy(Entity& e, bool parentActive) { tree_.SetActiveInHierarchy(e, parentActive); }
     std::vector<Transform*>& SiblingsOf(const Transform& t) { return tree_.SiblingsOf(t); }
     void DetachFromParent(Transform& t) { tree_.DetachFromParent(t); }
-    void AttachToParent(Transform& t, int index) { tree_.AttachToParent(t, index); }
+    void AttachToParent(Transform& t, int index) {
+        ++reparents_;
+        tree_.AttachToParent(t, index);
+    }
 
     WorldOptions options_;
     FrameClock clock_;
@@ -206,6 +212,7 @@ private:
 
     uint64_t transformChanges_ = 0;
     uint64_t layerChanges_ = 0;
+    uint64_t reparents_ = 0;
     // Transforms carrying colliders that moved since the physics last read the list, each once
     // per round; the physics empties it and starts the next round.
     std::vector<Transform*> movedColliderCarriers_;

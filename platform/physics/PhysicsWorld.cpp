@@ -354,6 +354,10 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
         (p.body == nullptr || p.body->IsAlive())) {
         return; // not moved, so not reparented either
     }
+    if (p.bodyRevision == bodyRevision_ && p.bodyReparents == world_.reparents() &&
+        (p.body == nullptr || p.body->IsAlive())) {
+        return; // nothing anywhere was reparented, so the chain up to the body still stands
+    }
     p.body = nullptr;
     if (!bodyByEntity_.empty()) {
         for (const Transform* t = &p.collider->transform(); t != nullptr; t = t->parent()) {
@@ -366,6 +370,7 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
     }
     p.bodyRevision = bodyRevision_;
     p.bodyVersion = p.version;
+    p.bodyReparents = world_.reparents();
 }
 
 void PhysicsWorld::SimulatePhysics(World&, float fixedDeltaTime) {

@@ -123,6 +123,8 @@ private:
         uint64_t bodyVersion = 0;
         Rigidbody* body = nullptr;
         uint64_t bodyRevision = 0;
+        // World::reparents() when the body was last looked for.
+        uint64_t bodyReparents = 0;
 
         Bounds bounds;
         int32_t oversizedIndex = -1;

@@ -64,6 +64,22 @@ TEST_F(MovedCarrierTest, ReparentedCollidersFollowTheirNewParentOnly) {
     EXPECT_EQ(contacts, (std::vector<std::string>{"wall:probe"})) << "the new parent carries the probe";
 }
 
+TEST_F(MovedCarrierTest, AColliderPutUnderABodyWhereItStandsBelongsToIt) {
+    // Both holders stand still at the wall, so only the new parent chain tells the collider it
+    // now has a body: without one it cannot touch the trigger wall.
+    Entity& bare = Make("bare", {0, 0, 10});
+    Entity& carrier = Make("carrier", {0, 0, 10});
+    AddBody(carrier);
+    Entity& part = Make("part", {0, 0, 10}, "Default", &bare);
+    AddSphere(part, 0.5f, false);
+    StepPhysics();
+    StepPhysics();
+    EXPECT_TRUE(contacts.empty()) << "no body, no contact";
+    part.transform().SetParent(&carrier.transform());
+    StepPhysics();
+    EXPECT_EQ(contacts, (std::vector<std::string>{"wall:part"}));
+}
+
 TEST_F(MovedCarrierTest, SwitchingAndDestroyingAMovedCarrierIsSafe) {
     // Moved while switched off, then on again: placed where it now stands.
     wall_->SetEnabled(false);
