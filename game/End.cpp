@@ -9,17 +9,23 @@
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
 #include "template/CameraManager.h"
+#include "template/GamePanel.h"
 #include "template/LevelManager.h"
+#include "template/UIManager.h"
 
+#include <algorithm>
 #include <vector>
 
 using TamberTemplate::CameraManager;
+using TamberTemplate::GamePanel;
 using TamberTemplate::LevelManager;
+using TamberTemplate::UIManager;
 
 void End::OnStart() {
     Transform* walls = bonusParent.Get();
     if (walls == nullptr) {
         Log::Error("End on \"" + name() + "\" has no bonusParent, so there are no bonus walls to number");
+        ReserveCoins(0);
         return;
     }
     const std::vector<Bonus*> bonuses = walls->entity().GetComponentsInChildren<Bonus>();
@@ -30,6 +36,24 @@ void End::OnStart() {
         const Color colour = HSBColor::Lerp(from, to, static_cast<float>(i) * step).ToColor();
         bonuses[i]->Initialize(colour, static_cast<int>(i) + 1);
     }
+    ReserveCoins(static_cast<int>(bonuses.size()));
+}
+
+void End::ReserveCoins(int topMultiplier) {
+    PlayerController* runner = PlayerController::Of(LevelManager::instance.Get());
+    GamePanel* panel = UIManager::instance ? UIManager::instance->gamePanel.Get() : nullptr;
+    if (runner == nullptr || panel == nullptr) {
+        return;
+    }
+    // The finish pays the drone's level plus the weapon's (each model under its parent is one
+    // level, from 0), times the bonus wall's number when the craft stops over one.
+    int topLevels = 0;
+    for (const Ref<Transform>& models : {runner->vehiclesParent, runner->weaponsParent}) {
+        if (const Transform* parent = models.Get()) {
+            topLevels += std::max(0, parent->childCount() - 1);
+        }
+    }
+    panel->ReserveCoins(std::max(1, topMultiplier) * topLevels);
 }
 
 void End::OnTriggerContact(Collider& other) {

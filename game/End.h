@@ -4,7 +4,8 @@
 // skipped and take no number) and hands each its colour: the HSB blend from `bonusStart` toward
 // `bonusEnd` at i / n, n being the number of direct children of `bonusParent`. The craft's
 // collider (tag "Player") entering it switches its collider off, so it fires once, and sends the
-// runner into its finish sequence toward `endPos`.
+// runner into its finish sequence toward `endPos`. It also has the game panel make, before the
+// run, the coins of the largest payout the finish can make, so paying builds none.
 //
 // EndAnim (the celebration camera, then GameEnd one second later: the effects under
 // `particles` play and the level is won) is not part of the game flow, which ends the level
@@ -30,6 +31,8 @@ public:
 private:
     void EndAnim();
     void GameEnd();
+    // Coins for the top payout: the top drone and weapon levels times `topMultiplier` (at least 1).
+    void ReserveCoins(int topMultiplier);
 
     Ref<Transform> bonusParent;
     Color bonusStart = Color::white;
