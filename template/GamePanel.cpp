@@ -26,6 +26,12 @@ namespace TamberTemplate {
 namespace {
 
 const char* const COIN_TEMPLATE = "ui/coin";
+// Tweens a coin flies with: its pop, and a sequence of COIN_STEPS steps (the wait, the flight to
+// the icon, the shrink) whose last two are tweens; and those of a roll of the counter (the punch
+// and the value).
+constexpr int COIN_TWEENS = 4;
+constexpr int COIN_STEPS = 3;
+constexpr int ROLL_TWEENS = 2;
 
 // A uniformly random point inside the unit circle.
 Vector2 InsideUnitCircle() {
@@ -176,15 +182,16 @@ void GamePanel::ReserveCoins(int count) {
             }
         }
         if (coin == nullptr) {
-            return;
+            break;
         }
         CoinPiece* piece = coin->GetComponent<CoinPiece>();
         if (piece == nullptr) {
             world().Destroy(*coin);
-            return; // ShowCoins reports the template at the payout
+            break; // ShowCoins reports the template at the payout
         }
         coins_.push_back(piece);
     }
+    Tweens::Reserve(COIN_TWEENS * count + ROLL_TWEENS, COIN_STEPS);
 }
 
 bool GamePanel::CoinsInFlight() const {

@@ -77,6 +77,8 @@ TweenId TweenManager::Create(bool sequence) {
     } else {
         index = static_cast<uint32_t>(records_.size());
         records_.push_back(std::make_unique<TweenRecord>());
+        // Room for every record to be free at once, so freeing never allocates.
+        free_.reserve(records_.capacity());
     }
     TweenRecord& r = At(index);
     r.used = true;
@@ -87,6 +89,18 @@ TweenId TweenManager::Create(bool sequence) {
     }
     active_.push_back({index, r.generation});
     return {serial_, index, r.generation};
+}
+
+void TweenManager::Reserve(size_t spare, size_t steps) {
+    while (free_.size() < spare) {
+        free_.push_back(static_cast<uint32_t>(records_.size()));
+        records_.push_back(std::make_unique<TweenRecord>());
+    }
+    for (uint32_t index : free_) {
+        At(index).steps.reserve(steps);
+    }
+    free_.reserve(records_.size());
+    active_.reserve(records_.size());
 }
 
 void TweenManager::Free(uint32_t index) {
