@@ -43,6 +43,8 @@ Object::Object() {
     } else {
         slot = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        // Room for every slot to be free at once, so an object going never allocates.
+        t.free.reserve(t.slots.capacity());
     }
     t.slots[slot].object = this;
     id_ = {slot, t.slots[slot].generation};

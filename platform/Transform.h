@@ -16,6 +16,7 @@
 #include <vector>
 
 class Entity;
+class Rigidbody;
 
 enum class Space { World, Self };
 
@@ -119,6 +120,8 @@ private:
     uint32_t collidersInSubtree_ = 0;
     // The physics' first collider proxy on this entity (the rest are chained from it), or -1.
     int32_t firstCollider_ = -1;
+    // The rigid body the physics counts as this entity's (its first registered), or null.
+    Rigidbody* body_ = nullptr;
     // The World's collider-move round in which this transform was last queued for the physics.
     uint64_t colliderMoveRound_ = 0;
 };

@@ -18,6 +18,8 @@ namespace {
 template <class T> uint32_t TakeSlot(std::vector<T>& slots, std::vector<uint32_t>& freeSlots, T value) {
     if (freeSlots.empty()) {
         slots.push_back(std::move(value));
+        // Room for every slot to be free at once, so giving one back never allocates.
+        freeSlots.reserve(slots.capacity());
         return static_cast<uint32_t>(slots.size() - 1);
     }
     const uint32_t index = freeSlots.back();
@@ -163,7 +165,11 @@ void PhysicsWorld::Register(Rigidbody& body) {
     body.physics_ = this;
     body.slot_ = slot;
     body.simulating_ = false;
-    bodyByEntity_.try_emplace(&body.entity(), &body);
+    // The entity's first body is the one its colliders (and those below) belong to.
+    Transform& carrier = body.entity().transform();
+    if (carrier.body_ == nullptr) {
+        carrier.body_ = &body;
+    }
     ++bodyRevision_;
 }
 
@@ -175,13 +181,13 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
     freeBodies_.push_back(static_cast<uint32_t>(body.slot_));
     body.physics_ = nullptr;
     body.slot_ = -1;
-    auto it = bodyByEntity_.find(&body.entity());
-    if (it != bodyByEntity_.end() && it->second == &body) {
-        bodyByEntity_.erase(it);
+    Transform& carrier = body.entity().transform();
+    if (carrier.body_ == &body) {
+        carrier.body_ = nullptr;
         // A second body on the same entity takes over.
         for (Rigidbody* other : bodies_) {
             if (other != nullptr && &other->entity() == &body.entity()) {
-                bodyByEntity_.emplace(&body.entity(), other);
+                carrier.body_ = other;
                 break;
             }
         }
@@ -347,13 +353,10 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
         return; // not moved, so not reparented either
     }
     p.body = nullptr;
-    if (!bodyByEntity_.empty()) {
-        for (const Transform* t = &p.collider->transform(); t != nullptr; t = t->parent()) {
-            auto it = bodyByEntity_.find(&t->entity());
-            if (it != bodyByEntity_.end() && it->second->IsAlive()) {
-                p.body = it->second;
-                break;
-            }
+    for (const Transform* t = &p.collider->transform(); t != nullptr; t = t->parent()) {
+        if (t->body_ != nullptr && t->body_->IsAlive()) {
+            p.body = t->body_;
+            break;
         }
     }
     p.bodyRevision = bodyRevision_;

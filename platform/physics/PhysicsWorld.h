@@ -40,7 +40,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class Collider;
@@ -169,7 +168,6 @@ private:
 
     std::vector<Rigidbody*> bodies_;
     std::vector<uint32_t> freeBodies_;
-    std::unordered_map<const Entity*, Rigidbody*> bodyByEntity_;
     uint64_t bodyRevision_ = 1;
 
     uint64_t settingsRevision_ = 1;
