@@ -64,6 +64,9 @@ private:
         int requestedFrame;
     };
 
+    // Room in the lists of destruction and activation for `count` entities at once, so that
+    // switching or destroying any part of the tree allocates nothing.
+    void ReserveForEntities(size_t count);
     void MarkComponentDestroyed(Component& c);
     void DeleteEntity(Entity& e);
 

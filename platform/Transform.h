@@ -82,6 +82,8 @@ public:
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
+    // Room for `count` children, so moving that many under it allocates nothing.
+    void ReserveChildren(int count) { children_.reserve(static_cast<size_t>(count > 0 ? count : 0)); }
     bool IsChildOf(const Transform& ancestor) const;
     // Finds a descendant by a slash-separated path of names ("Body/Label").
     Transform* Find(std::string_view path) const;
