@@ -1,6 +1,7 @@
 #include "game/End.h"
 
 #include "core/HSBColor.h"
+#include "game/BaseStack.h"
 #include "game/Bonus.h"
 #include "game/PlayerController.h"
 #include "game/TimerManager.h"
@@ -25,7 +26,7 @@ void End::OnStart() {
     Transform* walls = bonusParent.Get();
     if (walls == nullptr) {
         Log::Error("End on \"" + name() + "\" has no bonusParent, so there are no bonus walls to number");
-        ReserveCoins(0);
+        ReserveForRun(0);
         return;
     }
     const std::vector<Bonus*> bonuses = walls->entity().GetComponentsInChildren<Bonus>();
@@ -36,24 +37,32 @@ void End::OnStart() {
         const Color colour = HSBColor::Lerp(from, to, static_cast<float>(i) * step).ToColor();
         bonuses[i]->Initialize(colour, static_cast<int>(i) + 1);
     }
-    ReserveCoins(static_cast<int>(bonuses.size()));
+    ReserveForRun(static_cast<int>(bonuses.size()));
 }
 
-void End::ReserveCoins(int topMultiplier) {
+void End::ReserveForRun(int topMultiplier) {
     PlayerController* runner = PlayerController::Of(LevelManager::instance.Get());
-    GamePanel* panel = UIManager::instance ? UIManager::instance->gamePanel.Get() : nullptr;
-    if (runner == nullptr || panel == nullptr) {
+    if (runner == nullptr) {
         return;
     }
     // The finish pays the drone's level plus the weapon's (each model under its parent is one
-    // level, from 0), times the bonus wall's number when the craft stops over one.
+    // level, from 0), times the bonus wall's number when the craft stops over one. Every model is
+    // a stack whose showing schedules its immunity's end, and the finish schedules two more (the
+    // attack run, the level's success).
     int topLevels = 0;
+    int stacks = 0;
     for (const Ref<Transform>& models : {runner->vehiclesParent, runner->weaponsParent}) {
         if (const Transform* parent = models.Get()) {
             topLevels += std::max(0, parent->childCount() - 1);
+            stacks += static_cast<int>(parent->entity().GetComponentsInChildren<BaseStack>(true).size());
         }
     }
-    panel->ReserveCoins(std::max(1, topMultiplier) * topLevels);
+    if (GamePanel* panel = UIManager::instance ? UIManager::instance->gamePanel.Get() : nullptr) {
+        panel->ReserveCoins(std::max(1, topMultiplier) * topLevels);
+    }
+    if (TimerManager* timers = TimerManager::instance.Get()) {
+        timers->Reserve(stacks + FINISH_TIMERS, 0);
+    }
 }
 
 void End::OnTriggerContact(Collider& other) {

@@ -4,8 +4,9 @@
 // skipped and take no number) and hands each its colour: the HSB blend from `bonusStart` toward
 // `bonusEnd` at i / n, n being the number of direct children of `bonusParent`. The craft's
 // collider (tag "Player") entering it switches its collider off, so it fires once, and sends the
-// runner into its finish sequence toward `endPos`. It also has the game panel make, before the
-// run, the coins of the largest payout the finish can make, so paying builds none.
+// runner into its finish sequence toward `endPos`. Before the run it also has the game panel
+// make the coins of the largest payout the finish can make, and the timers make room for what
+// the run schedules, so neither paying nor upgrading builds anything.
 //
 // EndAnim (the celebration camera, then GameEnd one second later: the effects under
 // `particles` play and the level is won) is not part of the game flow, which ends the level
@@ -31,8 +32,11 @@ public:
 private:
     void EndAnim();
     void GameEnd();
-    // Coins for the top payout: the top drone and weapon levels times `topMultiplier` (at least 1).
-    void ReserveCoins(int topMultiplier);
+    // Coins for the top payout (the top drone and weapon levels times `topMultiplier`, at least
+    // 1) and timers for every stack and the finish.
+    void ReserveForRun(int topMultiplier);
+
+    static constexpr int FINISH_TIMERS = 2;
 
     Ref<Transform> bonusParent;
     Color bonusStart = Color::white;
