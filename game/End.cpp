@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "template/CameraManager.h"
 #include "template/GamePanel.h"
 #include "template/LevelManager.h"
@@ -26,7 +27,6 @@ void End::OnStart() {
     Transform* walls = bonusParent.Get();
     if (walls == nullptr) {
         Log::Error("End on \"" + name() + "\" has no bonusParent, so there are no bonus walls to number");
-        ReserveForRun(0);
         return;
     }
     const std::vector<Bonus*> bonuses = walls->entity().GetComponentsInChildren<Bonus>();
@@ -37,12 +37,21 @@ void End::OnStart() {
         const Color colour = HSBColor::Lerp(from, to, static_cast<float>(i) * step).ToColor();
         bonuses[i]->Initialize(colour, static_cast<int>(i) + 1);
     }
-    ReserveForRun(static_cast<int>(bonuses.size()));
+    bonusCount_ = static_cast<int>(bonuses.size());
+}
+
+void End::OnFrame() {
+    // Once, in the level's first frame, when everything in it has started.
+    if (!reserved_) {
+        reserved_ = true;
+        ReserveForRun(bonusCount_);
+    }
 }
 
 void End::ReserveForRun(int topMultiplier) {
     PlayerController* runner = PlayerController::Of(LevelManager::instance.Get());
     if (runner == nullptr) {
+        Physics::ReserveForScene();
         return;
     }
     // The finish pays the drone's level plus the weapon's (each model under its parent is one
@@ -63,6 +72,7 @@ void End::ReserveForRun(int topMultiplier) {
     if (TimerManager* timers = TimerManager::instance.Get()) {
         timers->Reserve(stacks + FINISH_TIMERS, 0);
     }
+    Physics::ReserveForScene();
 }
 
 void End::OnTriggerContact(Collider& other) {

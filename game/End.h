@@ -4,9 +4,10 @@
 // skipped and take no number) and hands each its colour: the HSB blend from `bonusStart` toward
 // `bonusEnd` at i / n, n being the number of direct children of `bonusParent`. The craft's
 // collider (tag "Player") entering it switches its collider off, so it fires once, and sends the
-// runner into its finish sequence toward `endPos`. Before the run it also has the game panel
-// make the coins of the largest payout the finish can make, and the timers make room for what
-// the run schedules, so neither paying nor upgrading builds anything.
+// runner into its finish sequence toward `endPos`. In the level's first frame it also has the game
+// panel make the coins of the largest payout the finish can make, the timers and the physics make
+// room for what the run schedules and switches on, so neither paying nor upgrading nor bursting
+// walls builds anything.
 //
 // EndAnim (the celebration camera, then GameEnd one second later: the effects under
 // `particles` play and the level is won) is not part of the game flow, which ends the level
@@ -25,6 +26,7 @@ public:
     Ref<Transform> particles;
 
     void OnStart() override;
+    void OnFrame() override;
     void OnTriggerContact(Collider& other) override;
 
     static void Describe(TypeBuilder<End>& t);
@@ -37,6 +39,9 @@ private:
     void ReserveForRun(int topMultiplier);
 
     static constexpr int FINISH_TIMERS = 2;
+
+    int bonusCount_ = 0;
+    bool reserved_ = false;
 
     Ref<Transform> bonusParent;
     Color bonusStart = Color::white;

@@ -27,6 +27,8 @@ public:
 
     Entity& AddEntity(std::unique_ptr<Entity> entity, Transform* parent);
     const std::vector<Transform*>& roots() const { return roots_; }
+    // How many entities the tree has room for.
+    size_t entityRoom() const { return entities_.capacity(); }
     // Finds a root by name, then descends a slash-separated path ("Canvas/HUD").
     Entity* Find(std::string_view path) const;
     // Marks the root `entity` belongs to to survive scene loads.

@@ -157,6 +157,35 @@ void PhysicsWorld::ForgetIndex(uint32_t index) {
     }
 }
 
+void PhysicsWorld::ReserveForScene() {
+    std::array<size_t, PhysicsSettings::LAYER_COUNT> onLayer{};
+    size_t colliders = 0;
+    size_t bodies = 0;
+    std::vector<Collider*> found;
+    std::vector<Rigidbody*> foundBodies;
+    for (Transform* root : world_.roots()) {
+        root->entity().GetComponentsInChildren<Collider>(true, found);
+        for (const Collider* c : found) {
+            const int layer = c->entity().layer();
+            if (layer >= 0 && layer < PhysicsSettings::LAYER_COUNT) {
+                ++onLayer[static_cast<size_t>(layer)];
+            }
+        }
+        colliders += found.size();
+        root->entity().GetComponentsInChildren<Rigidbody>(true, foundBodies);
+        bodies += foundBodies.size();
+    }
+    colliders = std::max(colliders, proxies_.size());
+    bodies = std::max(bodies, bodies_.size());
+    for (std::vector<uint32_t>* list : {&freeProxies_, &queriers_, &stale_, &dirty_, &looked_}) {
+        list->reserve(colliders);
+    }
+    proxies_.reserve(colliders);
+    bodies_.reserve(bodies);
+    freeBodies_.reserve(bodies);
+    casts_.Reserve(onLayer);
+}
+
 void PhysicsWorld::Register(Rigidbody& body) {
     if (body.physics_ != nullptr) {
         return;

@@ -83,6 +83,10 @@ public:
 
     size_t colliderCount() const { return proxies_.size() - freeProxies_.size(); }
 
+    // Room for every collider and rigid body in the World's tree now, switched on or not, so
+    // their first switch-on, and the lists steps and casts keep per collider, allocate nothing.
+    void ReserveForScene();
+
     // Called by the components themselves.
     void Register(Collider& collider);
     void Unregister(Collider& collider);
