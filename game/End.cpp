@@ -4,12 +4,14 @@
 #include "game/BaseStack.h"
 #include "game/Bonus.h"
 #include "game/PlayerController.h"
+#include "game/RotateTween.h"
 #include "game/TimerManager.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/tween/Tweens.h"
 #include "template/CameraManager.h"
 #include "template/GamePanel.h"
 #include "template/LevelManager.h"
@@ -58,17 +60,23 @@ void End::ReserveForRun(int topMultiplier) {
     // level, from 0), times the bonus wall's number when the craft stops over one. Every model is
     // a stack whose showing schedules its immunity's end, and the finish schedules two more (the
     // attack run, the level's success).
+    // A model that turns keeps a tween going once it has been shown, and the runner's run to its
+    // marker takes FINISH_TWEENS more.
     int topLevels = 0;
     int stacks = 0;
+    int turning = 0;
     for (const Ref<Transform>& models : {runner->vehiclesParent, runner->weaponsParent}) {
         if (const Transform* parent = models.Get()) {
             topLevels += std::max(0, parent->childCount() - 1);
             stacks += static_cast<int>(parent->entity().GetComponentsInChildren<BaseStack>(true).size());
+            turning += static_cast<int>(parent->entity().GetComponentsInChildren<RotateTween>(true).size());
         }
     }
+    const int coins = std::max(1, topMultiplier) * topLevels;
     if (GamePanel* panel = UIManager::instance ? UIManager::instance->gamePanel.Get() : nullptr) {
-        panel->ReserveCoins(std::max(1, topMultiplier) * topLevels);
+        panel->ReserveCoins(coins);
     }
+    Tweens::Reserve(GamePanel::TweensForCoins(coins) + turning + FINISH_TWEENS, GamePanel::COIN_STEPS);
     if (TimerManager* timers = TimerManager::instance.Get()) {
         timers->Reserve(stacks + FINISH_TIMERS, 0);
     }

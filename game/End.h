@@ -39,6 +39,8 @@ private:
     void ReserveForRun(int topMultiplier);
 
     static constexpr int FINISH_TIMERS = 2;
+    // The runner's body to the marker's side and height, its punch, the root's run to it.
+    static constexpr int FINISH_TWEENS = 4;
 
     int bonusCount_ = 0;
     bool reserved_ = false;

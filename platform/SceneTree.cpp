@@ -26,6 +26,14 @@ Entity& SceneTree::AddEntity(std::unique_ptr<Entity> owned, Transform* parent) {
     return e;
 }
 
+void SceneTree::NoteComponentAdded() {
+    ++componentCount_;
+    if (destroyedComponents_.capacity() < componentCount_) {
+        destroyedComponents_.reserve(2 * componentCount_);
+        spareComponents_.reserve(2 * componentCount_);
+    }
+}
+
 void SceneTree::ReserveForEntities(size_t count) {
     delayedDestroys_.reserve(count);
     destroyedEntities_.reserve(count);
@@ -306,6 +314,7 @@ void SceneTree::FlushDestroyed() {
                 HookLists::CountHooked(&owner.transform_, -1);
             }
             hooks_.CountPresent(c->hookMask_, -1);
+            --componentCount_;
             auto& list = owner.components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                        list.end());
@@ -336,6 +345,7 @@ void SceneTree::DeleteEntity(Entity& e) {
     for (const auto& c : e.components_) {
         hooks_.CountPresent(c->hookMask_, -1);
     }
+    componentCount_ -= e.components_.size();
     if (index + 1 != entities_.size()) {
         std::swap(entities_[index], entities_.back());
         entities_[index]->storageIndex_ = index;

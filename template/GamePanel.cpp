@@ -26,11 +26,10 @@ namespace TamberTemplate {
 namespace {
 
 const char* const COIN_TEMPLATE = "ui/coin";
-// Tweens a coin flies with: its pop, and a sequence of COIN_STEPS steps (the wait, the flight to
-// the icon, the shrink) whose last two are tweens; and those of a roll of the counter (the punch
-// and the value).
+// Tweens a coin flies with: its pop, and a sequence (the wait, the flight to the icon, the
+// shrink) whose last two steps are tweens; and those of a roll of the counter (the punch and the
+// value).
 constexpr int COIN_TWEENS = 4;
-constexpr int COIN_STEPS = 3;
 constexpr int ROLL_TWEENS = 2;
 
 // A uniformly random point inside the unit circle.
@@ -191,7 +190,10 @@ void GamePanel::ReserveCoins(int count) {
         }
         coins_.push_back(piece);
     }
-    Tweens::Reserve(COIN_TWEENS * count + ROLL_TWEENS, COIN_STEPS);
+}
+
+int GamePanel::TweensForCoins(int count) {
+    return COIN_TWEENS * std::max(count, 0) + ROLL_TWEENS;
 }
 
 bool GamePanel::CoinsInFlight() const {

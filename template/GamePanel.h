@@ -45,6 +45,9 @@ public:
     void ShowCoins(int amount);
     // Makes coins until `count` rest ready for a payout.
     void ReserveCoins(int count);
+    // The tweens a payout of `count` coins runs at once, and the steps of a coin's sequence.
+    static int TweensForCoins(int count);
+    static constexpr int COIN_STEPS = 3;
     // Whether a coin it sent out has still to be counted.
     bool CoinsInFlight() const;
 

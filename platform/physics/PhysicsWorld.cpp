@@ -181,6 +181,7 @@ void PhysicsWorld::ReserveForScene() {
         list->reserve(colliders);
     }
     proxies_.reserve(colliders);
+    walk_.reserve(world_.entityRoom());
     bodies_.reserve(bodies);
     freeBodies_.reserve(bodies);
     casts_.Reserve(onLayer);

@@ -96,8 +96,9 @@ void TweenManager::Reserve(size_t spare, size_t steps) {
         free_.push_back(static_cast<uint32_t>(records_.size()));
         records_.push_back(std::make_unique<TweenRecord>());
     }
-    for (uint32_t index : free_) {
-        At(index).steps.reserve(steps);
+    // Every record, in use or not: a record goes back to the free list with its room.
+    for (std::unique_ptr<TweenRecord>& record : records_) {
+        record->steps.reserve(steps);
     }
     free_.reserve(records_.size());
     active_.reserve(records_.size());

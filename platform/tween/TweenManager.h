@@ -72,8 +72,9 @@ public:
 
     void AdvanceTweens(World& world, float deltaTime, float unscaledDeltaTime) override;
 
-    // Makes records until `spare` stand free beside those in use, each with room for `steps`
-    // sequence steps: that many tweens (or sequences that long) then start without allocating.
+    // Makes records until `spare` stand free beside those in use, and gives every record room for
+    // `steps` sequence steps: that many tweens (or sequences that long) then start without
+    // allocating.
     void Reserve(size_t spare, size_t steps);
 
     // The camera whose view decides which tweens may sleep; null lets none sleep.
