@@ -45,6 +45,6 @@ private:
     std::vector<Component*> scratch_;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Component>> startScratch_;
-    // Components present per hook: frame, after-frame, physics step.
-    size_t present_[3] = {0, 0, 0};
+    // Components present per hook (frame, after-frame, physics step), and in all.
+    size_t present_[4] = {0, 0, 0, 0};
 };

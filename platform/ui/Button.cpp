@@ -37,14 +37,15 @@ bool Button::ValidateData(std::string& error) const {
 
 bool Button::BindListener(const ButtonListener& listener, size_t index, Callback& out) const {
     Component* target = listener.target.Get();
-    const std::string where = "button \"" + name() + "\", onClick/" + std::to_string(index) + ": ";
+    // Spelled out only for a fault, so binding allocates nothing.
+    const auto where = [&] { return "button \"" + name() + "\", onClick/" + std::to_string(index) + ": "; };
     if (target == nullptr) {
-        Log::Error(where + "the target of \"" + listener.method + "\" is missing");
+        Log::Error(where() + "the target of \"" + listener.method + "\" is missing");
         return false;
     }
     std::string reason;
     if (!MethodRegistry::Bind(*target, listener.method, out, reason)) {
-        Log::Error(where + reason);
+        Log::Error(where() + reason);
         return false;
     }
     return true;
