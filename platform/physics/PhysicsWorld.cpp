@@ -19,7 +19,9 @@ template <class T> uint32_t TakeSlot(std::vector<T>& slots, std::vector<uint32_t
     if (freeSlots.empty()) {
         slots.push_back(std::move(value));
         // Room for every slot to be free at once, so giving one back never allocates.
-        freeSlots.reserve(slots.capacity());
+        if (freeSlots.capacity() < slots.size()) {
+            freeSlots.reserve(slots.capacity());
+        }
         return static_cast<uint32_t>(slots.size() - 1);
     }
     const uint32_t index = freeSlots.back();
@@ -175,8 +177,8 @@ void PhysicsWorld::ReserveForScene() {
         root->entity().GetComponentsInChildren<Rigidbody>(true, foundBodies);
         bodies += foundBodies.size();
     }
-    colliders = std::max(colliders, proxies_.size());
-    bodies = std::max(bodies, bodies_.size());
+    colliders = std::max(colliders, proxies_.capacity());
+    bodies = std::max(bodies, bodies_.capacity());
     for (std::vector<uint32_t>* list : {&freeProxies_, &queriers_, &stale_, &dirty_, &looked_}) {
         list->reserve(colliders);
     }
