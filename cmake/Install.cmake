@@ -1,8 +1,13 @@
-# Installing: the program in bin/, its content in share/dronerun/content (found from the program's
-# own place, so an installed or moved copy runs from any working folder), a desktop entry and an
-# icon. `cpack -G DEB` in the build folder makes a Debian package of the same.
+# Installing: the program in bin/, its window front end in lib/dronerun/, its content in
+# share/dronerun/content (both found from the program's own place, so an installed or moved copy
+# runs from any working folder), a desktop entry and an icon. `cpack -G DEB` in the build folder
+# makes a Debian package of the same.
 
 install(TARGETS dronerun RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The desktop front end module that play and shot load (found from the program's place).
+if(TARGET dronerun_front_end)
+    install(TARGETS dronerun_front_end LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/dronerun)
+endif()
 if(DRONERUN_SHARED_LAYERS)
     foreach(layer core platform utils template game frame headless render desktop cli)
         if(TARGET dronerun_${layer})

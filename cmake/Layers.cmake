@@ -26,22 +26,24 @@ function(dronerun_include_root name)
 endfunction()
 
 # The link item for a layer: layers that hold components register them with static registrars,
-# so in a static build they are linked whole, always with the same feature (CMake refuses one
-# library linked both whole and plain).
+# and the desktop front end module calls into the program for the layers below it, so in a
+# static build those are linked whole, always with the same feature (CMake refuses one library
+# linked both whole and plain).
 function(dronerun_link_item layer out)
-    get_property(registers GLOBAL PROPERTY DRONERUN_REGISTERS_${layer})
-    if(registers AND NOT DRONERUN_SHARED_LAYERS)
+    get_property(whole GLOBAL PROPERTY DRONERUN_WHOLE_${layer})
+    if(whole AND NOT DRONERUN_SHARED_LAYERS)
         set(${out} "$<LINK_LIBRARY:WHOLE_ARCHIVE,dronerun_${layer}>" PARENT_SCOPE)
     else()
         set(${out} dronerun_${layer} PARENT_SCOPE)
     endif()
 endfunction()
 
-# dronerun_layer(name FOLDER folder [REGISTERS] [DEPS layers...]) makes the library
-# dronerun_<name> from every .cpp under <folder>/, seeing <folder> and the folders of DEPS and of
-# what they depend on.
+# dronerun_layer(name FOLDER folder [WHOLE] [DEPS layers...] [LEAVE_OUT files...]) makes the
+# library dronerun_<name> from every .cpp under <folder>/ but main.cpp and the files left out,
+# seeing <folder> and the folders of DEPS and of what they depend on. WHOLE: linked whole into
+# every program (see dronerun_link_item).
 function(dronerun_layer name)
-    cmake_parse_arguments(PARSE_ARGV 1 layer "REGISTERS" "FOLDER" "DEPS")
+    cmake_parse_arguments(PARSE_ARGV 1 layer "WHOLE" "FOLDER" "DEPS;LEAVE_OUT")
     if(NOT layer_FOLDER)
         set(layer_FOLDER ${name})
     endif()
@@ -52,10 +54,13 @@ function(dronerun_layer name)
     endforeach()
     list(REMOVE_DUPLICATES folders)
     set_property(GLOBAL PROPERTY DRONERUN_FOLDERS_${name} ${folders})
-    set_property(GLOBAL PROPERTY DRONERUN_REGISTERS_${name} ${layer_REGISTERS})
+    set_property(GLOBAL PROPERTY DRONERUN_WHOLE_${name} ${layer_WHOLE})
 
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${layer_FOLDER}/*.cpp)
     list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+    foreach(file IN LISTS layer_LEAVE_OUT)
+        list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${layer_FOLDER}/${file})
+    endforeach()
     if(DRONERUN_SHARED_LAYERS)
         add_library(dronerun_${name} SHARED ${sources})
         target_link_options(dronerun_${name} PRIVATE LINKER:--no-undefined)

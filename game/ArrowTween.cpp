@@ -23,4 +23,12 @@ void ArrowTween::OnDestroy() {
     seq.Kill();
 }
 
+void ArrowTween::OnActivated() {
+    seq.SetHidden(false);
+}
+
+void ArrowTween::OnDeactivated() {
+    seq.SetHidden(true);
+}
+
 static ComponentRegistration<ArrowTween> registration("ArrowTween");

@@ -3,7 +3,8 @@
 // squashes its local Y scale to 60, then rises back, spins once about its up axis and stretches
 // back to 100. An arrow standing upside down dips upward and rises downward. Built before the
 // first frame from the arrow's placement then; destroying the component kills the motion where
-// it stands.
+// it stands. While the arrow is switched off its motion rests, and it comes back on where it
+// would have been.
 
 #include "platform/Component.h"
 #include "platform/content/TypeRegistry.h"
@@ -13,6 +14,8 @@ class ArrowTween : public Component {
 public:
     void OnStart() override;
     void OnDestroy() override;
+    void OnActivated() override;
+    void OnDeactivated() override;
 
 private:
     Sequence seq;

@@ -248,7 +248,7 @@ void PlayerController::OnFrame() {
         movedDist += dt * moveSpeed;
         if (SplinePath* path = splineC.Get()) {
             // From the total distance every frame, so no error builds up along the path.
-            const SplineSample at = path->Evaluate(path->Travel(0.0f, movedDist));
+            const SplineSample at = path->EvaluateAtDistance(movedDist);
             transform().SetPositionAndRotation(at.position, at.rotation);
         }
         if (PlayerSwerve* body = playerSwerve.Get()) {
@@ -263,7 +263,7 @@ void PlayerController::PlaceAt(float distance) {
         return;
     }
     movedDist = Mathf::Clamp(distance, 0.0f, path->PathLength(0.0f, 1.0f));
-    const SplineSample at = path->Evaluate(path->Travel(0.0f, movedDist));
+    const SplineSample at = path->EvaluateAtDistance(movedDist);
     transform().SetPositionAndRotation(at.position, at.rotation);
 }
 

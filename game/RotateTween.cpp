@@ -10,9 +10,17 @@ void RotateTween::OnStart() {
                    std::to_string(rotateDuration) + "), so it does not turn");
         return;
     }
-    Tweens::LocalRotate(transform(), endRotate, rotateDuration, RotateMode::FastBeyond360)
-        .SetEase(ease)
-        .SetLoops(-1, loopType);
+    spin_ = Tweens::LocalRotate(transform(), endRotate, rotateDuration, RotateMode::FastBeyond360)
+                .SetEase(ease)
+                .SetLoops(-1, loopType);
+}
+
+void RotateTween::OnActivated() {
+    spin_.SetHidden(false);
+}
+
+void RotateTween::OnDeactivated() {
+    spin_.SetHidden(true);
 }
 
 void RotateTween::OnDestroy() {

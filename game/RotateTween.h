@@ -1,6 +1,7 @@
 #pragma once
 // Turns its object endlessly (propellers, spinning obstacles); destroying the component kills
-// the spin where it stands.
+// the spin where it stands. While its object is switched off the spin rests, and it is switched
+// back on at the angle it would have reached.
 //
 // Before the first frame it tweens the local rotation to `endRotate` over `rotateDuration`
 // seconds, Euler angles interpolated linearly (so (0, 0, 360) from rest is a full turn), with
@@ -11,6 +12,7 @@
 #include "platform/Component.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/tween/Ease.h"
+#include "platform/tween/Tween.h"
 #include "platform/tween/TweenTypes.h"
 
 #include <string>
@@ -24,8 +26,13 @@ public:
 
     void OnStart() override;
     void OnDestroy() override;
+    void OnActivated() override;
+    void OnDeactivated() override;
 
     static void Describe(TypeBuilder<RotateTween>& t);
     // An endless loop of no length would never let a frame end.
     bool ValidateData(std::string& error) const;
+
+private:
+    Tween spin_;
 };

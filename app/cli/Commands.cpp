@@ -7,16 +7,14 @@
 #include "app/headless/Validator.h"
 
 #if DRONERUN_HAS_DESKTOP
-#include "app/desktop/DesktopApp.h"
-#include "app/desktop/SdlOffscreenContext.h"
-#include "app/render/OffscreenRenderer.h"
+#include "app/cli/FrontEndModule.h"
 #endif
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +62,28 @@ int PlayHeadless(const CommandLine& commandLine, const std::string& reason) {
     return runner.Run(std::cout, std::cerr);
 }
 
+#if DRONERUN_HAS_DESKTOP
+// Whether the environment names an X server or a Wayland compositor to open windows on.
+bool DisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The front end module, or null after saying on stderr why it cannot be had.
+const FrontEnd* LoadFrontEnd() {
+    std::string error;
+    const FrontEnd* frontEnd = FrontEndModule::Load(error);
+    if (frontEnd == nullptr) {
+        std::cerr << "dronerun: " << error << '\n';
+    }
+    return frontEnd;
+}
+#endif
+
 int Play(const CommandLine& commandLine) {
     bool failed = false;
     std::shared_ptr<const Replay> replay = LoadReplay(commandLine, failed);
@@ -71,7 +91,7 @@ int Play(const CommandLine& commandLine) {
         return BAD_INPUT;
     }
 #if DRONERUN_HAS_DESKTOP
-    if (!DesktopApp::DisplayAvailable()) {
+    if (!DisplayNamed()) {
         if (replay) {
             std::cerr << "dronerun: no display (no X server or Wayland) to show the replay on; try dronerun "
                          "sim --replay\n";
@@ -79,43 +99,39 @@ int Play(const CommandLine& commandLine) {
         }
         return PlayHeadless(commandLine, "no display (no X server or Wayland)");
     }
-    PlayOptions play = commandLine.Play();
-    play.replay = replay;
-    if (play.record && !play.replay && !play.seed) {
-        // The game's draws must be known to be replayed: a run nobody seeded draws its seed here.
-        play.seed = std::random_device{}();
-    }
-    auto app = std::make_unique<DesktopApp>(play);
-    std::string reason;
-    switch (app->Open(std::cerr, reason)) {
-    case DesktopApp::OpenResult::Opened:
-        return app->Run();
-    case DesktopApp::OpenResult::NoDisplay:
-        // The window's game goes first: two runs must not share the save file.
-        app.reset();
-        return PlayHeadless(commandLine, "no display (" + reason + ")");
-    case DesktopApp::OpenResult::Failed:
+    const FrontEnd* frontEnd = LoadFrontEnd();
+    if (frontEnd == nullptr) {
         return 1;
     }
-    return 1;
+    PlayOptions play = commandLine.Play();
+    play.replay = replay;
+    std::string reason;
+    int result = frontEnd->play(play, reason);
+    if (result == FrontEnd::NO_DISPLAY) {
+        return PlayHeadless(commandLine, "no display (" + reason + ")");
+    }
+    return result;
 #else
     return PlayHeadless(commandLine, "this build has no window (built without the desktop front end)");
 #endif
 }
 
 int Shot(const CommandLine& commandLine) {
-#if DRONERUN_HAS_DESKTOP
+    // A bad replay is named as bad input by every build, drawing or not.
     bool failed = false;
     std::shared_ptr<const Replay> replay = LoadReplay(commandLine, failed);
     if (failed) {
         return BAD_INPUT;
     }
+#if DRONERUN_HAS_DESKTOP
+    const FrontEnd* frontEnd = LoadFrontEnd();
+    if (frontEnd == nullptr) {
+        return 1;
+    }
     ShotOptions shot = commandLine.Shot();
     shot.replay = replay;
-    OffscreenRenderer renderer(SdlOffscreenContext::Make(), shot.fontPath);
-    return ShotRunner(std::move(shot), renderer).Run(std::cout, std::cerr);
+    return frontEnd->shot(std::move(shot));
 #else
-    (void)commandLine;
     std::cerr
         << "dronerun: this build draws nothing (built without the desktop front end), so it has no shot\n";
     return 1;
@@ -149,7 +165,9 @@ int Sim(const CommandLine& commandLine) {
     if (failed) {
         return BAD_INPUT;
     }
-    return SimRunner(std::move(sim)).Run(std::cout, std::cerr);
+    SimRunner runner(std::move(sim));
+    runner.SetProcessEndsAfter(true);
+    return runner.Run(std::cout, std::cerr);
 }
 
 } // namespace

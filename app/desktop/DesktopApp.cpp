@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopApp.h"
 
+#include "app/desktop/GlDriverWarmUp.h"
 #include "app/desktop/PlayTools.h"
 #include "app/desktop/ScreenshotPath.h"
 #include "app/frame/FrameTimeGraph.h"
@@ -16,17 +17,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace {
 
 // Without vsync the loop paces itself to this rate rather than spin.
 constexpr double PACED_FRAME_SECONDS = 1.0 / 60.0;
-
-bool HasEnv(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
 
 DesktopApp::Options OptionsFrom(const PlayOptions& play) {
     DesktopApp::Options options;
@@ -79,10 +76,6 @@ void DesktopApp::AttachDevices() {
     }
 }
 
-bool DesktopApp::DisplayAvailable() {
-    return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
-}
-
 DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) {
     std::filesystem::path font =
         options_.fontFile.empty() ? GlyphAtlas::DefaultFontPath() : options_.fontFile;
@@ -109,6 +102,16 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     windowOptions.size = options_.windowSize;
     windowOptions.fullscreen = options_.fullscreen;
     windowOptions.videoDriver = options_.videoDriver;
+    // The driver loads beside SDL's connection to the display (the off-screen driver draws
+    // through EGL itself). Only with a session bus named: without one, D-Bus starts its helper
+    // by forking while SDL opens the display, and a child forked while another thread is inside
+    // the dynamic loader can be left waiting on the loader's lock.
+    std::optional<GlDriverWarmUp> driver;
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus != nullptr && *bus != '\0' && options_.videoDriver != "offscreen" &&
+        options_.videoDriver != "dummy") {
+        driver.emplace();
+    }
     const bool windowOpen = window_.Open(windowOptions, error);
     baking.join();
     if (!atlasLoaded) {
@@ -132,7 +135,6 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
         err << "dronerun: cannot draw: " << error << '\n';
         return OpenResult::Failed;
     }
-
     if (options_.audio) {
         if (audio_.Open(error)) {
             session_->world().System<AudioSystem>().SetDevice(&audio_.mixer());
@@ -140,7 +142,6 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
             err << "dronerun: no sound device (" << error << "); playing without sound\n";
         }
     }
-    controller_.Open();
     if (tools_ && !tools_->BeforeStart(*session_, err)) {
         return OpenResult::Failed;
     }
@@ -371,6 +372,12 @@ bool DesktopApp::RunFrame() {
     window_.Swap();
     frameStats_.Add(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count());
+    if (!controllerOpened_) {
+        // Controllers come after the first frame is on the screen; one already plugged in is
+        // announced by the events of the next.
+        controller_.Open();
+        controllerOpened_ = true;
+    }
 
     if (!window_.vsync() && !fixedFrameTime_) {
         auto spent = std::chrono::steady_clock::now() - now;

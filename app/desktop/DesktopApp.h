@@ -72,9 +72,6 @@ public:
     DesktopApp(const DesktopApp&) = delete;
     DesktopApp& operator=(const DesktopApp&) = delete;
 
-    // Whether the environment names an X server or a Wayland compositor to open windows on.
-    static bool DisplayAvailable();
-
     // Opens the window, the renderer, sound and controllers, and starts the scene. NoDisplay
     // (with SDL's reason) when no window can be shown here; Failed after saying why on `err`.
     OpenResult Open(std::ostream& err, std::string& reason);
@@ -143,6 +140,7 @@ private:
     std::unique_ptr<PlayTools> tools_;
 
     bool open_ = false;
+    bool controllerOpened_ = false;
     bool quit_ = false;
     bool paused_ = false;
     std::string saveNotice_;

@@ -436,7 +436,13 @@ float AutoBot::WallsOpened(const Thing& door, const PlayerController& player) co
     const float now = player.weapon() != nullptr ? DamagePerSecond(player, player.currentWeapon) : 0.0f;
     const float next = DamagePerSecond(player, std::max(player.currentWeapon + 1, 0));
     float worth = 0.0f;
-    for (const Thing& thing : things_) {
+    // Only the things whose near ends lie from the door to SIGHT past it (a unit more, so
+    // rounding leaves none out; the test below decides). Every wall adds the same cost, so the
+    // order they come in does not change the sum.
+    auto first = std::lower_bound(byNearEnd_.begin(), byNearEnd_.end(), door.along - 1.0f,
+                                  [this](uint32_t i, float value) { return things_[i].nearEnd < value; });
+    for (auto it = first; it != byNearEnd_.end() && things_[*it].nearEnd <= door.along + SIGHT + 1.0f; ++it) {
+        const Thing& thing = things_[*it];
         const float past = thing.nearEnd - door.along;
         const HitTarget* wall =
             thing.kind == Kind::Wall ? static_cast<const HitTarget*>(thing.component.Get()) : nullptr;

@@ -278,6 +278,13 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
         faults.push_back(error);
     }
     summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    // Taking the World apart runs every entity's OnDestroy, which may still write to a save
+    // file (a coin in flight pays its unit); in memory that is lost with the process anyway.
+    if (processEndsAfter_ && !playback && options_.savePath == ":memory:") {
+        // Reachable from here to the end, so leak checkers do not count it.
+        [[maybe_unused]] static GameSession* volatile leftStanding = nullptr;
+        leftStanding = started.release();
+    }
     return true;
 }
 

@@ -77,6 +77,10 @@ public:
     // Called after every frame with the number of frames played so far (1 after the first), so
     // a benchmark can look at a stretch of the run as sim plays it.
     void SetFrameListener(std::function<void(int)> listener) { frameListener_ = std::move(listener); }
+    // The process ends right after this run (the sim command): a run whose save is kept in
+    // memory then leaves its World standing instead of taking it apart, since nothing of it
+    // outlives the process and the system takes the memory back at once.
+    void SetProcessEndsAfter(bool ends) { processEndsAfter_ = ends; }
 
     // Plays the run. False when it could not be carried out (faults while loading, a bad input
     // script, no start button to press, a trace that cannot be written); true when it played,
@@ -107,4 +111,5 @@ private:
     std::function<void(int)> frameListener_;
     int lastReported_ = -1;
     bool saveInUse_ = false;
+    bool processEndsAfter_ = false;
 };

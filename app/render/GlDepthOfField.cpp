@@ -15,18 +15,23 @@ GlDepthOfField::~GlDepthOfField() {
 
 bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     using namespace GlShaderSources;
-    if (!downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
-                           DOF_CIRCLE_OF_CONFUSION, cache) ||
+    if (!downsampleHalf_.Build("depth-of-field downsample by half", FULL_SCREEN_VERTEX,
+                               DOF_DOWNSAMPLE_FRAGMENT, error, "#define TAPS 1\n", cache) ||
+        !downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
+                           "#define TAPS 4\n", cache) ||
         !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
         !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
-                        cache)) {
+                        cache) ||
+        !composite_.Build("depth-of-field composite", COMPOSITE_VERTEX, DOF_COMPOSITE_FRAGMENT, error, {},
+                          cache)) {
         return false;
     }
-    downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_depth"),
-                           downsample_.Uniform("u_sceneSize"), downsample_.Uniform("u_tap"),
-                           downsample_.Uniform("u_focus")};
+    downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_sceneSize"),
+                           downsample_.Uniform("u_tap")};
+    downsampleHalfScene_ = downsampleHalf_.Uniform("u_scene");
     blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
+    compositeUniforms_ = {composite_.Uniform("u_scene"), composite_.Uniform("u_blur")};
     glGenVertexArrays(1, &emptyArray_);
     return true;
 }
@@ -34,13 +39,16 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
 bool GlDepthOfField::Begin(int width, int height, const OffscreenTarget* scene) {
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    const int divisor = std::max(width, height) >= 2 * SCENE_LONG_SIDE ? 2 : 1;
+    const int sceneWidth = std::max(1, width / divisor);
+    const int sceneHeight = std::max(1, height / divisor);
     const float k = std::max(1.0f, static_cast<float>(std::max(width, height)) / BLUR_LONG_SIDE);
     const int smallWidth = std::max(1, static_cast<int>(std::lround(width / k)));
     const int smallHeight = std::max(1, static_cast<int>(std::lround(height / k)));
-    const bool external = scene != nullptr && scene->depthTexture() != 0 && scene->width() == width &&
-                          scene->height() == height;
-    if ((!external && !ownScene_.Resize(width, height)) || !small_.Resize(smallWidth, smallHeight) ||
-        !blurred_.Resize(smallWidth, smallHeight)) {
+    const bool external = divisor == 1 && scene != nullptr && scene->depthTexture() != 0 &&
+                          scene->width() == width && scene->height() == height;
+    if ((!external && !ownScene_.Resize(sceneWidth, sceneHeight)) ||
+        !small_.Resize(smallWidth, smallHeight) || !blurred_.Resize(smallWidth, smallHeight)) {
         return false;
     }
     previousFramebuffer_ = previous;
@@ -63,7 +71,7 @@ bool GlDepthOfField::Overlay(const Settings& settings, float distance, GLenum te
     return true;
 }
 
-int GlDepthOfField::Blur(const Settings& settings) {
+int GlDepthOfField::Blur() {
     const OffscreenTarget& scene = *scene_;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -71,27 +79,25 @@ int GlDepthOfField::Blur(const Settings& settings) {
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBindVertexArray(emptyArray_);
-    // The programs read their textures through units 0 and 1 without sampler objects.
+    // The programs read their textures through unit 0 without sampler objects.
     glBindSampler(0, 0);
-    glBindSampler(1, 0);
-    const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
-    const float focus[3] = {focusDistance, settings.nearClip, settings.farClip};
 
     small_.Bind();
     glViewport(0, 0, small_.width(), small_.height());
-    downsample_.Use();
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, scene.depthTexture());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
-    glUniform1i(downsampleUniforms_.scene, 0);
-    glUniform1i(downsampleUniforms_.depth, 1);
-    glUniform2f(downsampleUniforms_.sceneSize, static_cast<float>(scene.width()),
-                static_cast<float>(scene.height()));
-    // Taps a quarter of the block from its centre, each filtered over a 2 x 2 square.
-    glUniform2f(downsampleUniforms_.tap, 0.25f * scene.width() / small_.width(),
-                0.25f * scene.height() / small_.height());
-    glUniform3fv(downsampleUniforms_.focus, 1, focus);
+    if (scene.width() == 2 * small_.width() && scene.height() == 2 * small_.height()) {
+        downsampleHalf_.Use();
+        glUniform1i(downsampleHalfScene_, 0);
+    } else {
+        downsample_.Use();
+        glUniform1i(downsampleUniforms_.scene, 0);
+        glUniform2f(downsampleUniforms_.sceneSize, static_cast<float>(scene.width()),
+                    static_cast<float>(scene.height()));
+        // Taps a quarter of the block from its centre, each filtered over a 2 x 2 square.
+        glUniform2f(downsampleUniforms_.tap, 0.25f * scene.width() / small_.width(),
+                    0.25f * scene.height() / small_.height());
+    }
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
     blurred_.Bind();
@@ -106,13 +112,35 @@ int GlDepthOfField::Blur(const Settings& settings) {
 int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewport) {
     int draws = 0;
     const OffscreenTarget& scene = *scene_;
+    const bool stretched = scene.width() != viewport.width || scene.height() != viewport.height;
     glBindVertexArray(emptyArray_);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, 0);
+    glBindSampler(1, 0);
+    if (stretched) {
+        // One pass over the viewport: the scene stretched, the blurred copy laid over it where
+        // the scene's alpha says a pixel is out of focus.
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_BLEND);
+        composite_.Use();
+        glUniform1i(compositeUniforms_.scene, 0);
+        glUniform1i(compositeUniforms_.blur, 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, blurred_.colorTexture());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+        return 1;
+    }
+    const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
     scene.Bind();
     glViewport(0, 0, scene.width(), scene.height());
     glEnable(GL_DEPTH_TEST);

@@ -1,11 +1,15 @@
 #pragma once
 // The depth-of-field pass of GlRenderer. Begin points drawing at a scene target with colour
-// and depth textures at the size of the picture: the caller's own when it draws into one
-// (nothing to copy afterwards), else one of this pass's. The renderer draws the 3D scene
-// there; Resolve then finishes the picture:
+// and depth: the caller's own when it draws into one at the picture's size (nothing to copy
+// afterwards), else one of this pass's. A picture whose long side is twice SCENE_LONG_SIDE or
+// more has its scene drawn at half its size (1080 x 1920 at 540 x 960) and stretched back
+// filtered, where much of it is softened by the blur anyway; the interface drawn on top
+// afterwards stays sharp at full size. The
+// renderer draws the 3D scene there, each opaque pixel's circle of confusion in alpha; Resolve
+// then finishes the picture:
 //   1. downsample: a small copy of the scene (its long side about BLUR_LONG_SIDE texels,
 //      whatever the picture's size, so the softness is the same share of the screen at every
-//      size) with each texel's circle of confusion in alpha;
+//      size), the circle of confusion carried on in alpha;
 //   2. blur: the copy blurred in one pass, each tap weighted by its own circle so sharp things
 //      do not smear into soft surroundings;
 //   3. overlay: the blurred copy laid over the scene, as opaque as it is out of focus, drawn
@@ -16,6 +20,9 @@
 //      the same gradient;
 //   4. with a target of this pass's own, the scene copied into the viewport of the framebuffer
 //      that was bound before Begin.
+// A scene drawn smaller is finished in one pass instead of 3 and 4: stretched over the viewport
+// with the blurred copy laid over it where the scene's alpha (the circle of confusion, a whole
+// 1 for the sky, which no surface reaches) is neither 0 nor 1.
 // A point is sharp from 0.6 to 1.67 times the focus distance, a third soft at four times it
 // and fully soft far off. Needs a current GL context from Init to destruction.
 
@@ -37,6 +44,8 @@ public:
     };
 
     static constexpr int BLUR_LONG_SIDE = 480;
+    // A picture whose long side holds this twice or more has its scene drawn at half its size.
+    static constexpr int SCENE_LONG_SIDE = 960;
     // The stencil value of the sky's pixels in the scene target.
     static constexpr GLint SKY_STENCIL = 1;
     // Where the blur begins, as multiples of the focus distance (the circle of confusion's
@@ -52,34 +61,45 @@ public:
     // Builds the programs (through `cache` when there is one). False with the reason in `error`.
     bool Init(std::string& error, GlProgramCache* cache = nullptr);
 
-    // Binds the scene target: `scene` when it is given (it must have depth and be `width` x
-    // `height`), else one of this pass's at that size, remembering the framebuffer bound
-    // before. False (nothing changed) when the driver refuses targets of that size.
+    // Binds the scene target for a picture of `width` x `height`: `scene` when it is given,
+    // has depth, is that size and the scene is drawn at full size, else one of this pass's
+    // (sceneWidth x sceneHeight), remembering the framebuffer bound before. False (nothing
+    // changed) when the driver refuses targets of that size.
     bool Begin(int width, int height, const OffscreenTarget* scene);
     // Makes the blurred copy of the scene (steps 1 and 2). Returns the draw calls made.
-    int Blur(const Settings& settings);
+    int Blur();
     // Finishes the picture (steps 3 and 4), after Blur. With a scene target of the caller's,
     // that target is left bound; else the scene is copied into `viewport` of the framebuffer
     // bound before Begin, which is left bound. Viewport and scissor end on `viewport`. Returns the draw calls
     // made (a copy is not one).
     int Resolve(const Settings& settings, Letterbox::PixelRect viewport);
 
+    // The size of the scene target Begin bound.
+    int sceneWidth() const { return scene_->width(); }
+    int sceneHeight() const { return scene_->height(); }
+
 private:
     // Draws the overlay at `distance` along the view where the depth test `test` passes.
     bool Overlay(const Settings& settings, float distance, GLenum test);
 
     GlShader downsample_;
+    GlShader downsampleHalf_;
     GlShader blur_;
     GlShader overlay_;
+    GlShader composite_;
     struct {
-        GLint scene, depth, sceneSize, tap, focus;
+        GLint scene, sceneSize, tap;
     } downsampleUniforms_{};
+    GLint downsampleHalfScene_ = -1;
     struct {
         GLint source, texel;
     } blurUniforms_{};
     struct {
         GLint blur, depth;
     } overlayUniforms_{};
+    struct {
+        GLint scene, blur;
+    } compositeUniforms_{};
     OffscreenTarget ownScene_{OffscreenTarget::Attachments::ColorAndDepth};
     OffscreenTarget small_{OffscreenTarget::Attachments::Color};
     OffscreenTarget blurred_{OffscreenTarget::Attachments::Color};

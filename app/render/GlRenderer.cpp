@@ -121,6 +121,28 @@ bool InView(const Matrix4x4& viewProjection, const MeshDraw& draw, float& distan
     return true;
 }
 
+// The screen grid's triangles by corner (see GlShaderSources::SCREEN_GRID): per cell (0,0)
+// (1,0) (0,1) and (1,0) (1,1) (0,1).
+std::vector<uint16_t> GridIndices() {
+    using GlShaderSources::GRID_COLUMNS;
+    using GlShaderSources::GRID_ROWS;
+    static_assert((GRID_COLUMNS + 1) * (GRID_ROWS + 1) <= 65536, "the grid's corners fit 16-bit indices");
+    std::vector<uint16_t> indices;
+    indices.reserve(GlShaderSources::GRID_INDICES);
+    for (int row = 0; row < GRID_ROWS; ++row) {
+        for (int column = 0; column < GRID_COLUMNS; ++column) {
+            auto corner = [&](int dx, int dy) {
+                return static_cast<uint16_t>((row + dy) * (GRID_COLUMNS + 1) + column + dx);
+            };
+            for (uint16_t i :
+                 {corner(0, 0), corner(1, 0), corner(0, 1), corner(1, 0), corner(1, 1), corner(0, 1)}) {
+                indices.push_back(i);
+            }
+        }
+    }
+    return indices;
+}
+
 } // namespace
 
 GlRenderer::GlRenderer(GlyphAtlas& atlas)
@@ -132,6 +154,8 @@ GlRenderer::~GlRenderer() {
         return;
     }
     glDeleteVertexArrays(1, &emptyArray_);
+    glDeleteVertexArrays(1, &skyArray_);
+    glDeleteBuffers(1, &skyIndices_);
     glDeleteVertexArrays(1, &freeArray_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &freeBuffer_);
@@ -150,7 +174,7 @@ bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* nam
     for (size_t i = 0; i < N; ++i) {
         const std::string header = std::string("#define ") + defineA + " " + std::to_string(i / countB) +
                                    "\n#define " + defineB + " " + std::to_string(i % countB) + "\n" +
-                                   GlShaderSources::VIGNETTE;
+                                   GlShaderSources::VIGNETTE + GlShaderSources::DOF_CIRCLE_OF_CONFUSION;
         Variant& v = variants[i];
         if (!v.shader.Build(name, vertex, fragment, error, header, cache)) {
             return false;
@@ -167,6 +191,8 @@ bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* nam
         v.fogFactor = v.shader.Uniform("u_fogFactor");
         v.vignette = v.shader.Uniform("u_vignette");
         v.vignettePixel = v.shader.Uniform("u_vignettePixel");
+        v.focusDistance = v.shader.Uniform("u_focusDistance");
+        v.circleInAlpha = v.shader.Uniform("u_circleInAlpha");
     }
     return true;
 }
@@ -203,6 +229,14 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& programCa
     skyVignette_ = sky_.Uniform("u_vignette");
 
     glGenVertexArrays(1, &emptyArray_);
+    glGenVertexArrays(1, &skyArray_);
+    glGenBuffers(1, &skyIndices_);
+    glBindVertexArray(skyArray_);
+    const std::vector<uint16_t> grid = GridIndices();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(uint16_t)),
+                 grid.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &freeArray_);
     glGenBuffers(1, &freeBuffer_);
@@ -296,13 +330,13 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     vignette_[0] = frame.vignette;
     vignette_[1] = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
     if (blurred_) {
-        DrawScene(frame, {0, 0, viewport.width, viewport.height});
+        DrawScene(frame, {0, 0, depthOfField_.sceneWidth(), depthOfField_.sceneHeight()});
         GlDepthOfField::Settings settings;
         settings.focusDistance = frame.focusDistance;
         settings.nearClip = frame.nearClip;
         settings.farClip = frame.farClip;
         if (lastPass_ >= Pass::DepthOfField) {
-            drawCalls_ += depthOfField_.Blur(settings);
+            drawCalls_ += depthOfField_.Blur();
         }
         if (lastPass_ >= Pass::Composite) {
             drawCalls_ += depthOfField_.Resolve(settings, viewport);
@@ -353,7 +387,7 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
-        DrawSurfaces(frame, frame.opaque, true, static_cast<float>(rect.height));
+        DrawSurfaces(frame, frame.opaque, true, static_cast<float>(rect.height), true);
         // The sky lies on the far plane: it shades only the pixels nothing stands in front of.
         // Those are marked in the stencil (where there is one), for the depth of field to leave.
         glDepthMask(GL_FALSE);
@@ -366,14 +400,15 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
         glEnable(GL_CULL_FACE);
 
         glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // What is blended over the opaque surfaces leaves their alpha (the circle of confusion).
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         // Overlays lie exactly on the surface they belong to; pulled forward a little, they win
         // the depth test against it.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -2.0f);
-        DrawSurfaces(frame, frame.overlays, true, static_cast<float>(rect.height));
+        DrawSurfaces(frame, frame.overlays, true, static_cast<float>(rect.height), false);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        DrawSurfaces(frame, frame.transparent, false, static_cast<float>(rect.height));
+        DrawSurfaces(frame, frame.transparent, false, static_cast<float>(rect.height), false);
         glDisable(GL_CULL_FACE);
         DrawFree(frame, frame.world, viewProjection, true);
         glDisable(GL_DEPTH_TEST);
@@ -391,13 +426,13 @@ void GlRenderer::DrawSky(const RenderFrame& frame) {
     SetColor4(skyTop_, frame.skyTop);
     SetColor4(skyHorizon_, frame.skyHorizon);
     glUniform2fv(skyVignette_, 1, vignette_.data());
-    glBindVertexArray(emptyArray_);
-    glDrawArrays(GL_TRIANGLES, 0, GlShaderSources::GRID_VERTICES);
+    glBindVertexArray(skyArray_);
+    glDrawElements(GL_TRIANGLES, GlShaderSources::GRID_INDICES, GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls_;
 }
 
 void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch,
-                              float viewportHeight) {
+                              float viewportHeight, bool circleInAlpha) {
     const Matrix4x4 viewProjection = frame.projection * frame.view;
     // Pixels across per world unit at distance 1.
     const float pixelsPerUnit = frame.projection(1, 1) * viewportHeight * 0.5f;
@@ -477,6 +512,9 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
             glUniform1i(program.texture, 0);
             glUniform2fv(program.vignette, 1, vignette_.data());
             glUniform4fv(program.vignettePixel, 1, vignettePixel_.data());
+            glUniform1f(program.focusDistance,
+                        blurred_ ? std::max(frame.focusDistance, frame.nearClip) : 0.0f);
+            glUniform1f(program.circleInAlpha, circleInAlpha ? 1.0f : 0.0f);
         }
         const GlMeshCache::Entry& entry = meshes_.Get(*v.mesh);
         meshes_.Bind(entry, instanceBuffer_, start);

@@ -11,7 +11,9 @@
 //
 // With depth of field the scene is drawn where GlDepthOfField can read its colour and depth:
 // into the caller's target itself with DrawInto, else into a target of the pass's own that is
-// then copied into the rectangle. Without it (switched off, no volume, no camera) the scene is
+// then copied into the rectangle (for a picture of a phone's full size and larger, a target of
+// half the size, stretched over it as the blur is laid on; the screen layer is drawn
+// at full size after). Without it (switched off, no volume, no camera) the scene is
 // drawn straight into the rectangle. Meshes wholly outside the view are not drawn, and spheres
 // small on the screen are drawn with fewer facets.
 //
@@ -80,7 +82,8 @@ private:
     struct Variant {
         GlShader shader;
         GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
-              lightColor = -1, ambient = -1, fogColor = -1, fogFactor = -1, vignette = -1, vignettePixel = -1;
+              lightColor = -1, ambient = -1, fogColor = -1, fogFactor = -1, vignette = -1, vignettePixel = -1,
+              focusDistance = -1, circleInAlpha = -1;
     };
     // A surface to draw, after culling: where its instance data sits and how far it is.
     struct Visible {
@@ -104,9 +107,10 @@ private:
     // Draws a list of surfaces that lie in view. With `batch` the list is regrouped so equal
     // meshes go together, nearest group and nearest instance first (only for lists whose order
     // does not matter); without, it keeps its order. Spheres small on the screen (of
-    // `viewportHeight` pixels) are drawn coarser.
+    // `viewportHeight` pixels) are drawn coarser. With `circleInAlpha` (the opaque surfaces)
+    // each pixel's alpha is its circle of confusion.
     void DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch,
-                      float viewportHeight);
+                      float viewportHeight, bool circleInAlpha);
     void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
                   bool fog);
     void UploadAtlas();
@@ -137,6 +141,8 @@ private:
     GlMeshCache meshes_;
     GlTextureCache textures_;
     GLuint emptyArray_ = 0;
+    GLuint skyArray_ = 0;
+    GLuint skyIndices_ = 0;
     GLuint instanceBuffer_ = 0;
     GLuint freeArray_ = 0;
     GLuint freeBuffer_ = 0;

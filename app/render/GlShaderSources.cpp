@@ -13,15 +13,10 @@ void main() {
 )";
 
 const char* const SCREEN_GRID = R"(
-// The corner of the screen grid (GRID_COLUMNS x GRID_ROWS cells, two triangles each, covering
-// the viewport) that vertex `index` stands on, in normalised device coordinates.
-vec2 GridPoint(int index) {
-    int cell = index / 6;
-    int corner = index - cell * 6;
-    // The corners of the cell's two triangles: (0,0) (1,0) (0,1), (1,0) (1,1) (0,1).
-    ivec2 offset = ivec2(corner == 1 || corner == 3 || corner == 4 ? 1 : 0,
-                         corner == 2 || corner == 4 || corner == 5 ? 1 : 0);
-    ivec2 at = ivec2(cell % GRID_COLUMNS, cell / GRID_COLUMNS) + offset;
+// The corner `vertex` of the screen grid (GRID_COLUMNS x GRID_ROWS cells covering the viewport,
+// its corners numbered row by row from the lower left), in normalised device coordinates.
+vec2 GridPoint(int vertex) {
+    ivec2 at = ivec2(vertex % (GRID_COLUMNS + 1), vertex / (GRID_COLUMNS + 1));
     return vec2(at) / vec2(GRID_COLUMNS, GRID_ROWS) * 2.0 - 1.0;
 }
 )";
@@ -139,6 +134,9 @@ uniform vec3 u_ambient;
 uniform vec3 u_fogColor;
 // The fog is 1 - exp(-(density * distance)^2), here 1 - exp2(distance^2 * u_fogFactor).
 uniform float u_fogFactor;
+// 1 where the surfaces are opaque: alpha then carries each pixel's circle of confusion for the
+// depth of field (0 where they are blended over what is there, which keeps its alpha).
+uniform float u_circleInAlpha;
 in vec3 v_world;
 flat in vec4 v_color;
 flat in vec4 v_emission;
@@ -226,7 +224,10 @@ void main() {
     rgb += v_emission.rgb;
     float fog = 1.0 - exp2(dot(toEye, toEye) * u_fogFactor);
     rgb = mix(rgb, u_fogColor, fog) * VignetteKeepAt(gl_FragCoord.xy);
-    o_color = vec4(rgb * alpha, alpha);
+    // The circle stops short of a whole 1, which marks the sky.
+    // How far along the view the pixel lies: the clip w of a perspective projection.
+    float circle = min(CircleOfConfusion(1.0 / gl_FragCoord.w), 254.0 / 255.0);
+    o_color = vec4(rgb * alpha, mix(alpha, circle, u_circleInAlpha));
 }
 )";
 
@@ -297,46 +298,43 @@ void main() {
 }
 )";
 
-// The depth of field works on the scene drawn into a texture with its depth. The circle of
+// The depth of field works on the scene drawn into a texture with its depth, whose opaque
+// surfaces leave their circle of confusion in alpha. The circle of
 // confusion (0 sharp .. 1 fully soft) grows with how far a point's distance along the view is
 // from the focus distance, relative to the larger of the two, so a step nearer than the focus
 // counts as much as a long way beyond it: sharp from 0.6 to 1.67 times the focus distance, a
 // third soft at four times it, fully soft far off (and right at the lens). The blur is made on
-// a small copy of the picture, which carries each texel's circle in alpha.
+// a small copy of the picture, which carries the circle on in alpha.
 const char* const DOF_CIRCLE_OF_CONFUSION = R"(
-precision highp float;
-uniform vec3 u_focus;
-// u_focus: the focus distance, the near and the far clip distances.
-float ViewDistance(float depth) {
-    float z = depth * 2.0 - 1.0;
-    return 2.0 * u_focus.y * u_focus.z / (u_focus.z + u_focus.y - z * (u_focus.z - u_focus.y));
-}
-float CircleOfConfusion(float depth) {
-    float d = ViewDistance(depth);
-    float away = abs(d - u_focus.x) / max(d, u_focus.x);
+// The focus distance; 0 when nothing is blurred, which makes every circle 1.
+uniform float u_focusDistance;
+// The circle of confusion of a point `distance` along the view.
+float CircleOfConfusion(float distance) {
+    float away = abs(distance - u_focusDistance) / max(distance, u_focusDistance);
     float t = clamp((away - 0.4) / 0.6, 0.0, 1.0);
     return t * t;
 }
 )";
 
 const char* const DOF_DOWNSAMPLE_FRAGMENT = R"(
+precision highp float;
 uniform sampler2D u_scene;
-uniform highp sampler2D u_depth;
 uniform vec2 u_sceneSize;
 uniform vec2 u_tap;
 in vec2 v_ndc;
 layout(location = 0) out vec4 o_color;
 void main() {
-    // Four filtered taps, each the mean of a 2 x 2 square, together the block this texel covers;
-    // the circle of confusion of the block's middle.
-    vec2 centre = (v_ndc * 0.5 + 0.5) * u_sceneSize;
-    vec2 texel = 1.0 / u_sceneSize;
-    vec2 uv = centre * texel;
-    vec2 a = u_tap * texel;
-    vec3 rgb = texture(u_scene, uv - a).rgb + texture(u_scene, uv + vec2(a.x, -a.y)).rgb +
-               texture(u_scene, uv + vec2(-a.x, a.y)).rgb + texture(u_scene, uv + a).rgb;
-    ivec2 middle = clamp(ivec2(centre), ivec2(0), ivec2(u_sceneSize) - 1);
-    o_color = vec4(rgb * 0.25, CircleOfConfusion(texelFetch(u_depth, middle, 0).r));
+    // The mean of the block of the scene this texel covers, its circle of confusion (the
+    // scene's alpha) included: at exactly half the size one filtered tap on the block's middle,
+    // else four, each the mean of a 2 x 2 square.
+    vec2 uv = v_ndc * 0.5 + 0.5;
+#if TAPS == 1
+    o_color = texture(u_scene, uv);
+#else
+    vec2 a = u_tap / u_sceneSize;
+    o_color = (texture(u_scene, uv - a) + texture(u_scene, uv + vec2(a.x, -a.y)) +
+               texture(u_scene, uv + vec2(-a.x, a.y)) + texture(u_scene, uv + a)) * 0.25;
+#endif
 }
 )";
 
@@ -391,6 +389,33 @@ layout(location = 0) out vec4 o_color;
 void main() {
     vec4 blurred = texture(u_blur, v_ndc * 0.5 + 0.5);
     o_color = vec4(blurred.rgb * blurred.a, blurred.a);
+}
+)";
+
+const char* const COMPOSITE_VERTEX = R"(
+out vec2 v_uv;
+void main() {
+    // Two triangles that make the viewport's rectangle.
+    int corner = gl_VertexID;
+    vec2 p = vec2(corner == 1 || corner == 3 || corner == 4 ? 1.0 : 0.0,
+                  corner == 2 || corner == 4 || corner == 5 ? 1.0 : 0.0);
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const DOF_COMPOSITE_FRAGMENT = R"(
+precision highp float;
+uniform sampler2D u_scene;
+uniform sampler2D u_blur;
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec4 scene = texture(u_scene, v_uv);
+    vec4 blurred = texture(u_blur, v_uv);
+    // Out of focus: a circle above 0; the sky's whole 1 is left as it is.
+    float soft = step(0.5 / 255.0, scene.a) * step(scene.a, 254.5 / 255.0);
+    o_color = vec4(mix(scene.rgb, blurred.rgb, blurred.a * soft), 1.0);
 }
 )";
 

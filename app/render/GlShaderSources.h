@@ -14,10 +14,13 @@
 // - the vignette darkens the corners of the scene as it is drawn: the sky, the surfaces and
 //   the free triangles of the world multiply their colour by what it leaves (VIGNETTE, in the
 //   headers of all three), the screen layer is left alone;
-// - depth of field: the scene's small copy with each texel's circle of confusion in alpha
-//   (downsample, built with DOF_CIRCLE_OF_CONFUSION as its header), a blur of it in one pass,
-//   and the overlay that lays it over the sharp scene as far as each
-//   point is out of focus, at a depth that the depth test turns into a mask.
+// - depth of field: the opaque surfaces write each pixel's circle of confusion into alpha
+//   (DOF_CIRCLE_OF_CONFUSION, in the surface's header), the scene's small copy carries it on
+//   (downsample, in variants by TAPS: 1 where the copy is exactly half the scene's size, else 4),
+//   a blur of it in one pass, and the overlay that lays it over the sharp scene as far as each
+//   point is out of focus, at a depth that the depth test turns into a mask; for a scene drawn
+//   smaller than the picture, the composite instead: the scene stretched over the viewport
+//   with the blurred copy laid over it where the scene's alpha says it is out of focus.
 // Every program writes colours premultiplied by alpha.
 
 #include <string>
@@ -25,10 +28,11 @@
 namespace GlShaderSources {
 
 // The screen grid the sky is drawn on: fine enough that what is shaded per corner (smooth
-// across the screen) is what would be shaded per pixel.
+// across the screen) is what would be shaded per pixel. It is drawn by index, two triangles a
+// cell, so each corner is shaded once for the cells around it.
 constexpr int GRID_COLUMNS = 24;
 constexpr int GRID_ROWS = 48;
-constexpr int GRID_VERTICES = GRID_COLUMNS * GRID_ROWS * 6;
+constexpr int GRID_INDICES = GRID_COLUMNS * GRID_ROWS * 6;
 // SCREEN_GRID with the grid's size, for a program's header.
 std::string GridHeader();
 
@@ -46,5 +50,7 @@ extern const char* const DOF_DOWNSAMPLE_FRAGMENT;
 extern const char* const DOF_BLUR_FRAGMENT;
 extern const char* const DOF_OVERLAY_VERTEX;
 extern const char* const DOF_OVERLAY_FRAGMENT;
+extern const char* const COMPOSITE_VERTEX;
+extern const char* const DOF_COMPOSITE_FRAGMENT;
 
 } // namespace GlShaderSources

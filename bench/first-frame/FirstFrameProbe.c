@@ -19,6 +19,16 @@ void SDL_GL_SwapWindow(void* window) {
     if (real == NULL) {
         real = (SwapFunction)dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     }
+    if (real == NULL) {
+        // SDL came in with a module loaded privately (the game's front end), out of reach of
+        // RTLD_NEXT: it is loaded already, so this only finds it.
+        void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        real = sdl != NULL ? (SwapFunction)dlsym(sdl, "SDL_GL_SwapWindow") : NULL;
+    }
+    if (real == NULL) {
+        fprintf(stderr, "first-frame probe: SDL_GL_SwapWindow is nowhere to be found\n");
+        _exit(3);
+    }
     real(window);
     if (swapped++ != 0) {
         return;

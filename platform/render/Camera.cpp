@@ -4,6 +4,7 @@
 #include "platform/World.h"
 
 #include <cmath>
+#include <vector>
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
     t.Field("fieldOfView", &Camera::fieldOfView_)
@@ -28,8 +29,11 @@ Camera* Camera::main() {
         return nullptr;
     }
     Camera* first = nullptr;
+    // Kept from call to call, so a look-up allocates nothing once warm.
+    thread_local std::vector<Camera*> cameras;
     for (Transform* root : world->roots()) {
-        for (Camera* c : root->entity().GetComponentsInChildren<Camera>()) {
+        root->entity().GetComponentsInChildren<Camera>(false, cameras);
+        for (Camera* c : cameras) {
             if (!c->isActiveAndEnabled()) {
                 continue;
             }

@@ -113,6 +113,13 @@ void SplineCurve::Build(const std::vector<Vector3>& positions, const std::vector
         s.upTo = up[i + 1];
         s.chord = p2 - p1;
         s.length = ArcLength(s, 0.0, 1.0);
+        // The segment lies within the hull of its Bezier control points.
+        const V hull[4] = {s.d, s.d + s.c * (1.0 / 3.0), s.d + s.c * (2.0 / 3.0) + s.b * (1.0 / 3.0),
+                           s.a + s.b + s.c + s.d};
+        s.center = (hull[0] + hull[1] + hull[2] + hull[3]) * 0.25;
+        for (const V& h : hull) {
+            s.radius = std::max(s.radius, Norm(h - s.center));
+        }
         segments_.push_back(s);
         cumulative_.push_back(cumulative_.back() + s.length);
     }
@@ -315,6 +322,22 @@ Vector3 SplineCurve::Up(double fraction) const {
     return length > 1e-9 ? ToFloat(up * (1.0 / length)) : ToFloat(s.upFrom);
 }
 
+void SplineCurve::SampleSegment(int i, double from, double to, Vec q, bool oneSegment,
+                                std::vector<Sample>& out) const {
+    const int n = SegmentCount();
+    const double u0 = std::clamp(from * n - i, 0.0, 1.0);
+    const double u1 = std::clamp(to * n - i, 0.0, 1.0);
+    if (u1 <= u0 && !oneSegment) {
+        return;
+    }
+    const int count = std::max(2, static_cast<int>(std::ceil(NEAREST_SAMPLES * (u1 - u0))));
+    for (int j = 0; j <= count; ++j) {
+        const double u = u0 + (u1 - u0) * j / count;
+        const V d = At(segments_[static_cast<size_t>(i)], u) - q;
+        out.push_back({i, u, Dot(d, d)});
+    }
+}
+
 double SplineCurve::Nearest(Vector3 point, double from, double to) const {
     from = ClampFraction(from);
     to = ClampFraction(to);
@@ -326,34 +349,34 @@ double SplineCurve::Nearest(Vector3 point, double from, double to) const {
     }
     const int n = SegmentCount();
     V q{point.x, point.y, point.z};
-    struct Sample {
-        int segment;
-        double u;
-        double distance2;
-    };
-    // A coarse walk over [from, to], segment by segment, ends included...
+    // A coarse walk over [from, to], segment by segment, ends included, passing over the
+    // segments whose ball lies further than the nearest sample so far (with a margin far above
+    // rounding, so what it passes over could never have held the nearest sample)...
     Sample best{0, 0.0, INFINITY};
-    std::vector<Sample> samples;
-    int first = std::min(static_cast<int>(from * n), n - 1);
-    int last = std::min(static_cast<int>(to * n), n - 1);
+    std::vector<Sample>& samples = nearestScratch_;
+    const int first = std::min(static_cast<int>(from * n), n - 1);
+    const int last = std::min(static_cast<int>(to * n), n - 1);
     for (int i = first; i <= last; ++i) {
-        double u0 = std::clamp(from * n - i, 0.0, 1.0);
-        double u1 = std::clamp(to * n - i, 0.0, 1.0);
-        if (u1 <= u0 && !(first == last)) {
+        const Segment& s = segments_[static_cast<size_t>(i)];
+        if (std::isfinite(best.distance2) &&
+            Norm(s.center - q) - s.radius - 1e-3 > std::sqrt(best.distance2)) {
             continue;
         }
-        int count = std::max(2, static_cast<int>(std::ceil(NEAREST_SAMPLES * (u1 - u0))));
-        for (int j = 0; j <= count; ++j) {
-            double u = u0 + (u1 - u0) * j / count;
-            V d = At(segments_[static_cast<size_t>(i)], u) - q;
-            samples.push_back({i, u, Dot(d, d)});
-            if (samples.back().distance2 < best.distance2) {
-                best = samples.back();
+        samples.clear();
+        SampleSegment(i, from, to, q, first == last, samples);
+        for (const Sample& sample : samples) {
+            if (sample.distance2 < best.distance2) {
+                best = sample;
             }
         }
     }
     // ...then a refinement in the intervals around the nearest sample; at a segment end the
-    // twin sample that starts the next segment is looked at too.
+    // twin sample that starts the next segment is looked at too. The samples of the segments
+    // around it are taken again, in the walk's order.
+    samples.clear();
+    for (int i = std::max(first, best.segment - 2); i <= std::min(last, best.segment + 2); ++i) {
+        SampleSegment(i, from, to, q, first == last, samples);
+    }
     size_t b = 0;
     for (size_t k = 0; k < samples.size(); ++k) {
         if (samples[k].distance2 == best.distance2 && samples[k].segment == best.segment &&

@@ -52,6 +52,15 @@ private:
         // From the first control point to the second, for a direction where the speed vanishes.
         Vec chord;
         double length = 0.0;
+        // A ball holding the whole segment (around its control polygon), so a search for the
+        // nearest point can pass over segments that lie too far away.
+        Vec center;
+        double radius = 0.0;
+    };
+    struct Sample {
+        int segment;
+        double u;
+        double distance2;
     };
 
     static Vec At(const Segment& s, double u);
@@ -69,10 +78,15 @@ private:
 
     // The segment and local parameter of a fraction (clamped to [0, 1]).
     void Locate(double fraction, int& segment, double& u) const;
+    // The coarse samples of segment i for a search over [from, to] (none where the range only
+    // touches it), appended in order.
+    void SampleSegment(int i, double from, double to, Vec q, bool oneSegment, std::vector<Sample>& out) const;
 
     std::vector<Segment> segments_;
     // Arc length at the start of each segment, and the total at the end.
     std::vector<double> cumulative_;
     // Where a degenerate curve sits.
     Vec single_;
+    // The nearest-point search's samples, kept so a search allocates nothing once warm.
+    mutable std::vector<Sample> nearestScratch_;
 };

@@ -90,7 +90,15 @@ const SplineCurve& SplinePath::Curve() const {
 }
 
 SplineSample SplinePath::Evaluate(float fraction) const {
+    return Sample(Curve(), fraction);
+}
+
+SplineSample SplinePath::EvaluateAtDistance(float distance) const {
     const SplineCurve& curve = Curve();
+    return Sample(curve, TravelOn(curve, 0.0f, distance));
+}
+
+SplineSample SplinePath::Sample(const SplineCurve& curve, float fraction) {
     fraction = Fraction(fraction);
     SplineSample sample;
     sample.position = curve.Position(fraction);
@@ -114,7 +122,10 @@ float SplinePath::PathLength(float from, float to) const {
 }
 
 float SplinePath::Travel(float from, float distance) const {
-    const SplineCurve& curve = Curve();
+    return TravelOn(Curve(), from, distance);
+}
+
+float SplinePath::TravelOn(const SplineCurve& curve, float from, float distance) {
     if (!std::isfinite(distance)) {
         distance = 0.0f;
     }

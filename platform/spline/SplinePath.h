@@ -54,11 +54,15 @@ public:
     // interpolated between the neighbouring points' up vectors.
     SplineSample Evaluate(float fraction) const;
     Vector3 EvaluatePosition(float fraction) const;
+    // Evaluate(Travel(0, distance)), with one look at whether the points moved.
+    SplineSample EvaluateAtDistance(float distance) const;
 
 private:
     // The curve through the points' world positions, rebuilt when the points or the path's
     // placement change.
     const SplineCurve& Curve() const;
+    static SplineSample Sample(const SplineCurve& curve, float fraction);
+    static float TravelOn(const SplineCurve& curve, float from, float distance);
 
     mutable SplineCurve curve_;
     mutable std::vector<SplinePoint> builtPoints_;

@@ -40,6 +40,8 @@ public:
     bool Hidden(Vector3 position, float reach) const;
     // Puts a tween to sleep; returns the log position its catch-up starts from.
     uint32_t Sleep(uint32_t index, uint32_t generation, Vector3 position, float reach);
+    // Where the catch-up of a tween put to sleep now, with no look at its place, starts from.
+    uint32_t LogPosition() const { return static_cast<uint32_t>(log_.size()); }
     // Calls wake(index, generation) for each sleeper near enough to be seen again; the others
     // that were due for a look are put back until the viewer has travelled far enough again.
     template <class Wake> void WakeNear(Wake&& wake);
@@ -50,8 +52,11 @@ public:
     void LogFrame(float deltaTime, float unscaledDeltaTime);
     // The log is full: the manager brings every sleeper up to date (CatchUp) and calls Restart.
     bool full() const { return log_.size() >= LOG_FRAMES; }
-    void Restart() { log_.clear(); }
-    // `elapsed` with the steps logged from `from` on added in order.
+    void Restart();
+    // `elapsed` with the steps logged from `from` on added in order. Where no addition on the
+    // way can round (the steps and `elapsed` are all whole multiples of a power of two, and the
+    // total stays within 2^53 of it), that is `elapsed` plus their sum, read from running
+    // totals; otherwise they are added one by one.
     double CatchUp(double elapsed, uint32_t from, bool unscaled) const;
 
     // How far beyond the far plane a tween must be to fall asleep, and within which it wakes: the
@@ -76,6 +81,19 @@ private:
         float scaled;
         float unscaled;
     };
+    // Running totals of one clock's logged steps, and whether they are exact.
+    struct Totals {
+        // sums[k]: the first k steps added up.
+        std::vector<double> sums;
+        // The coarsest power of two every step is a whole multiple of.
+        double quantum = 0.0;
+        float last = 0.0f;
+        bool exact = true;
+
+        void Clear();
+        void Add(float step);
+        double Sum(double elapsed, uint32_t from, bool& exact) const;
+    };
     static bool Later(const Sleeper& a, const Sleeper& b) { return a.dueAt > b.dueAt; }
     // How much more the viewer must move before a sleeper at `position` may be in view; 0 or
     // less when it may be in view now.
@@ -96,6 +114,8 @@ private:
     std::vector<Sleeper> due_;
     std::vector<Sleeper> notYet_;
     std::vector<Steps> log_;
+    Totals scaledTotals_;
+    Totals unscaledTotals_;
 };
 
 template <class Wake> void DistantTweens::WakeNear(Wake&& wake) {

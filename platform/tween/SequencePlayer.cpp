@@ -22,7 +22,7 @@ void SequencePlayer::Play(TweenRecord& seq, double time, bool callbacks, bool& f
         loop = seq.loops > 0 ? seq.loops - 1 : 0;
         finished = true;
     } else {
-        loop = static_cast<int64_t>(std::floor(time / d));
+        loop = static_cast<int64_t>(TweenRecord::Floor(time / d));
         t = (time - static_cast<double>(loop) * d) / d;
     }
     MoveToLoop(seq, loop, t, callbacks);

@@ -125,6 +125,15 @@ public:
         }
     }
 
+    // Nothing can see what it drives (its object is switched off), or it can again: an endless
+    // tween without callbacks then rests until shown, and is shown exactly where it would have
+    // been had it run all along.
+    void SetHidden(bool hidden) const {
+        if (TweenManager* m = Manager()) {
+            m->Hide(id_, hidden);
+        }
+    }
+
     bool operator==(const TweenHandle& o) const { return id_ == o.id_; }
 
 protected:

@@ -87,7 +87,15 @@ TweenId TweenManager::Create(bool sequence) {
         // A sequence's timeline is its steps' timing; an ease on it is opt-in.
         r.ease = Ease::Linear;
     }
-    active_.push_back({index, r.generation});
+    const Slot slot{index, r.generation, created_++};
+    r.order = slot.order;
+    active_.push_back(slot);
+    awake_.push_back(slot);
+    // Room for every record to be awake, so waking one never has the lists grow mid-frame.
+    if (awake_.capacity() < active_.capacity()) {
+        awake_.reserve(active_.capacity());
+        woken_.reserve(active_.capacity());
+    }
     return {serial_, index, r.generation};
 }
 
@@ -193,7 +201,8 @@ void TweenManager::Complete(TweenId id, bool withCallbacks) {
 void TweenManager::Finish(uint32_t index, bool withCallbacks) {
     TweenRecord& r = At(index);
     if (r.asleep) {
-        Wake(index);
+        // It is freed below, so it need not go back on the awake list.
+        CatchUp(index);
     }
     if (!Alive(r)) {
         Free(index);
@@ -285,9 +294,10 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
     if (!viewing) {
         WakeAll();
     } else if (sleeping_ > 0) {
+        BurySleepers();
         distant_.WakeNear([this](uint32_t index, uint32_t generation) {
             TweenRecord& r = At(index);
-            if (r.used && r.generation == generation && r.asleep) {
+            if (r.used && r.generation == generation && r.asleep && !r.hidden) {
                 Wake(index);
             }
         });
@@ -295,24 +305,29 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
     const uint32_t phase = phase_++;
     // Only the records present when the phase began are stepped: a tween created by a callback
     // is appended behind them and first moves in the next frame.
-    const size_t count = active_.size();
+    stepping_ = true;
+    frameSteps_ = {deltaTime, unscaledDeltaTime};
+    const size_t count = awake_.size();
     for (size_t i = 0; i < count; ++i) {
-        Slot slot = active_[i];
+        Slot slot = awake_[i];
         TweenRecord* r = Record(slot);
-        if (r == nullptr) {
+        if (r == nullptr || r->asleep) {
             continue;
         }
-        if (r->asleep) {
-            // Killed where its step would have found what it drives destroyed.
-            if (!Alive(*r)) {
-                Free(slot.index);
-            }
-            continue;
-        }
-        if (viewing && (phase + slot.index) % SLEEP_CHECK_FRAMES == 0 && TrySleep(slot.index)) {
+        if ((r->hidden || (viewing && (phase + slot.index) % SLEEP_CHECK_FRAMES == 0)) &&
+            TrySleep(slot.index)) {
             continue;
         }
         Step(slot.index, r->unscaled ? unscaledDeltaTime : deltaTime);
+    }
+    stepping_ = false;
+    if (!woken_.empty()) {
+        for (const Slot& slot : woken_) {
+            awake_.insert(std::upper_bound(awake_.begin(), awake_.end(), slot,
+                                           [](const Slot& a, const Slot& b) { return a.order < b.order; }),
+                          slot);
+        }
+        woken_.clear();
     }
     if (sleeping_ > 0) {
         distant_.LogFrame(deltaTime, unscaledDeltaTime);
@@ -333,9 +348,42 @@ void TweenManager::AdvanceTweens(World&, float deltaTime, float unscaledDeltaTim
     Sweep();
 }
 
+void TweenManager::BurySleepers() {
+    const uint64_t destroyed = Object::DestroyedCount();
+    if (destroyed == buriedAt_) {
+        return;
+    }
+    buriedAt_ = destroyed;
+    for (Slot slot : active_) {
+        TweenRecord* r = Record(slot);
+        if (r != nullptr && r->asleep && !Alive(*r)) {
+            Free(slot.index);
+        }
+    }
+}
+
 void TweenManager::SetViewer(const Camera* camera) {
     WakeAll();
     distant_.SetViewer(camera);
+}
+
+void TweenManager::Hide(TweenId id, bool hidden) {
+    TweenRecord* r = Find(id);
+    if (r == nullptr || r->nested || r->hidden == hidden) {
+        return;
+    }
+    r->hidden = hidden;
+    if (hidden) {
+        // Mid-phase it may have been stepped already, and this frame's step is logged at its
+        // end: it falls asleep at the next phase, before its step.
+        if (!stepping_ && !r->asleep) {
+            TrySleep(id.index);
+        }
+    } else if (r->asleep) {
+        Wake(id.index);
+        // In place now, as if it had been stepped all along.
+        Step(id.index, 0.0f);
+    }
 }
 
 bool TweenManager::Sleepable(const TweenRecord& r, const Transform*& driven, float& reach) {
@@ -374,6 +422,13 @@ bool TweenManager::TrySleep(uint32_t index) {
     if (!Sleepable(r, driven, reach) || !Alive(r)) {
         return false;
     }
+    if (r.hidden) {
+        r.asleep = true;
+        r.sleptAt = distant_.LogPosition();
+        ++sleeping_;
+        needsSweep_ = true;
+        return true;
+    }
     const Vector3 position = driven->position();
     if (!distant_.Hidden(position, reach)) {
         return false;
@@ -381,10 +436,12 @@ bool TweenManager::TrySleep(uint32_t index) {
     r.asleep = true;
     r.sleptAt = distant_.Sleep(index, r.generation, position, reach);
     ++sleeping_;
+    // It leaves the awake list at the sweep.
+    needsSweep_ = true;
     return true;
 }
 
-void TweenManager::Wake(uint32_t index) {
+void TweenManager::CatchUp(uint32_t index) {
     TweenRecord& r = At(index);
     r.elapsed = distant_.CatchUp(r.elapsed, r.sleptAt, r.unscaled);
     r.asleep = false;
@@ -392,13 +449,39 @@ void TweenManager::Wake(uint32_t index) {
     --sleeping_;
 }
 
+void TweenManager::Wake(uint32_t index) {
+    CatchUp(index);
+    TweenRecord& r = At(index);
+    const Slot slot{index, r.generation, r.order};
+    if (stepping_) {
+        // This frame's step is not logged yet, and the list being stepped must not move: the
+        // step is added here and the record is stepped again from the next frame on.
+        r.elapsed += r.unscaled ? frameSteps_.unscaled : frameSteps_.scaled;
+        woken_.push_back(slot);
+        return;
+    }
+    awake_.insert(std::upper_bound(awake_.begin(), awake_.end(), slot,
+                                   [](const Slot& a, const Slot& b) { return a.order < b.order; }),
+                  slot);
+}
+
 void TweenManager::WakeAll() {
     if (sleeping_ > 0) {
         for (Slot slot : active_) {
             TweenRecord* r = Record(slot);
-            if (r != nullptr && r->asleep) {
-                Wake(slot.index);
+            if (r != nullptr && r->asleep && !r->hidden) {
+                if (stepping_) {
+                    Wake(slot.index);
+                } else {
+                    CatchUp(slot.index);
+                }
             }
+        }
+        if (!stepping_) {
+            // Everyone but the hidden is awake: the awake list is the whole list again (the
+            // hidden leave it at the sweep).
+            awake_ = active_;
+            needsSweep_ = true;
         }
     }
     distant_.Clear();
@@ -409,6 +492,10 @@ void TweenManager::Sweep() {
         return;
     }
     std::erase_if(active_, [this](Slot slot) { return Record(slot) == nullptr; });
+    std::erase_if(awake_, [this](Slot slot) {
+        const TweenRecord* r = Record(slot);
+        return r == nullptr || r->asleep;
+    });
     needsSweep_ = false;
 }
 

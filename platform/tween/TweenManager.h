@@ -18,8 +18,9 @@
 // - A steady frame allocates nothing: records are pooled and stepping copies no callbacks.
 // - A tween nothing can see sleeps: one looping forever with no callbacks, whose transform stands
 //   well beyond the viewer's far plane, is not stepped until the viewer comes near again, and
-//   then stands exactly where it would have stood (see DistantTweens). Completing it, or the
-//   death of what it drives, comes about as for an awake tween.
+//   then stands exactly where it would have stood (see DistantTweens); so does one whose owner
+//   says it is hidden (Hide), until it is shown. Completing it, or the death of what it drives,
+//   comes about as for an awake tween.
 //
 // Game code uses the Tweens:: functions and the Tween and Sequence handles, not this class.
 
@@ -79,6 +80,10 @@ public:
 
     // The camera whose view decides which tweens may sleep; null lets none sleep.
     void SetViewer(const Camera* camera);
+    // What the tween drives cannot be seen (its object is switched off), or can again. A hidden
+    // tween that could sleep by distance sleeps whatever the viewer, and when shown again is
+    // caught up and put in place at once, so it stands exactly where it would have stood.
+    void Hide(TweenId id, bool hidden);
     // Top-level tweens asleep now.
     int SleepingCount() const { return sleeping_; }
 
@@ -86,6 +91,8 @@ private:
     struct Slot {
         uint32_t index;
         uint32_t generation;
+        // Creation order, so a woken record goes back to its place among the awake ones.
+        uint64_t order;
     };
 
     TweenRecord& At(uint32_t index) { return *records_[index]; }
@@ -123,9 +130,14 @@ private:
     bool TrySleep(uint32_t index);
     // Whether the record loops forever without callbacks, driving `driven` alone.
     bool Sleepable(const TweenRecord& r, const Transform*& driven, float& reach);
-    // Adds the steps a sleeping record missed and lets it be stepped again.
+    // Adds the steps a sleeping record missed and marks it awake.
+    void CatchUp(uint32_t index);
+    // The same, and puts it back among the records stepped.
     void Wake(uint32_t index);
     void WakeAll();
+    // Frees the sleepers whose objects have died since the last look, where their step would
+    // have found them dead.
+    void BurySleepers();
 
     TweenRecord* OpenSequence(TweenId sequence, const char* what);
 
@@ -137,7 +149,22 @@ private:
     std::vector<uint32_t> free_;
     // Top-level records in creation order; removed entries are swept after the tween phase.
     std::vector<Slot> active_;
+    // The same less the sleepers: what the tween phase steps. Sleepers leave it at the sweep and
+    // are put back in creation order when they wake.
+    std::vector<Slot> awake_;
+    // Woken during the tween phase: put back into awake_ once the phase has stepped it.
+    std::vector<Slot> woken_;
+    bool stepping_ = false;
+    // The time steps of the tween phase under way.
+    struct FrameSteps {
+        float scaled = 0.0f;
+        float unscaled = 0.0f;
+    };
+    FrameSteps frameSteps_;
     bool needsSweep_ = false;
+    uint64_t created_ = 0;
+    // Object::DestroyedCount() when the sleepers were last checked for dead objects.
+    uint64_t buriedAt_ = 0;
 
     DistantTweens distant_;
     int sleeping_ = 0;

@@ -352,7 +352,7 @@ bool TweenRecord::ApplyAt(double time, double increments) {
         return count >= 0 || duration <= 0.0f;
     }
     double loopsPlayed = time / duration;
-    double k = std::floor(loopsPlayed);
+    double k = Floor(loopsPlayed);
     ApplyProgress(k, loopsPlayed - k, increments);
     return false;
 }

@@ -22,6 +22,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenTypes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -116,6 +117,10 @@ struct TweenRecord {
     // from sleptAt on.
     bool asleep = false;
     uint32_t sleptAt = 0;
+    // Its owner says nothing can see what it drives: it sleeps whatever the viewer, until shown.
+    bool hidden = false;
+    // Top level: the manager's creation count when it was made.
+    uint64_t order = 0;
 
     // --- Liveness and look-up ---
     ObjectId target;
@@ -159,6 +164,15 @@ struct TweenRecord {
 
     // Clears everything but the generation, for reuse of the slot.
     void Reset();
+
+    // std::floor to the bit (signed zeros included), without the library call for the usual
+    // times (above 0, below 2^62).
+    static double Floor(double x) {
+        if (x > 0.0 && x < 4.6e18) {
+            return static_cast<double>(static_cast<int64_t>(x));
+        }
+        return std::floor(x);
+    }
 
     void Drive(Transform& driven);
     void SetTarget(ObjectId id);

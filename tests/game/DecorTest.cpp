@@ -12,6 +12,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -170,6 +171,47 @@ TEST_F(DecorTest, RotatorTurnsAtAConstantRateForeverUntilItsComponentGoes) {
     const Quaternion stopped = propeller.transform().localRotation();
     Advance(1.0f);
     EXPECT_EQ(propeller.transform().localRotation(), stopped) << "left at the angle it had reached";
+}
+
+TEST_F(DecorTest, ASwitchedOffRotatorRestsAndComesBackAtTheAngleItWouldHaveReached) {
+    // Played in turn, each in a world of its own (the tween functions reach the newest world).
+    auto play = [](bool switchOff) {
+        World fresh{Options()};
+        Entity& drone = fresh.CreateEntity("drone");
+        Entity& propeller = fresh.CreateEntity("propeller", &drone);
+        {
+            World::BuildScope building(fresh);
+            RotateTween& spin = propeller.AddComponent<RotateTween>();
+            spin.rotateDuration = 0.7f;
+            spin.endRotate = {0, 0, 360};
+            spin.ease = Ease::InOutSine;
+        }
+        fresh.RunCreation(drone);
+        auto frames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                fresh.Step(FRAME);
+            }
+        };
+        std::vector<Quaternion> seen;
+        frames(13);
+        drone.SetActive(!switchOff);
+        frames(1);
+        seen.push_back(propeller.transform().localRotation());
+        frames(29);
+        seen.push_back(propeller.transform().localRotation());
+        drone.SetActive(true);
+        seen.push_back(propeller.transform().localRotation());
+        frames(5);
+        seen.push_back(propeller.transform().localRotation());
+        return seen;
+    };
+    const std::vector<Quaternion> always = play(false);
+    const std::vector<Quaternion> switched = play(true);
+    ASSERT_EQ(always.size(), 4u);
+    EXPECT_EQ(switched[0], switched[1]) << "rests while switched off";
+    EXPECT_NE(always[0], always[1]);
+    EXPECT_EQ(switched[2], always[2]) << "back on, at once where it would have been";
+    EXPECT_EQ(switched[3], always[3]);
 }
 
 TEST_F(DecorTest, RotatorOfNoDurationIsAContentFault) {

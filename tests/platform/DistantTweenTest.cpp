@@ -6,6 +6,7 @@
 #include "platform/tween/Tweens.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -17,19 +18,54 @@ struct Pose {
     bool operator==(const Pose&) const = default;
 };
 
-// Decor far down the road and a camera that stays at the start, then drives up to it.
-class DistantScene : public WorldTest {
+// A world with a camera, the eye, whose far plane lies 100 ahead.
+class EyeScene : public WorldTest {
 public:
     static constexpr float FAR_PLANE = 100.0f;
     static constexpr float DT = 1.0f / 60.0f;
+
+    EyeScene() {
+        Entity& eye = world.CreateEntity("eye");
+        camera_ = &eye.AddComponent<Camera>();
+        camera_->SetFarClipPlane(FAR_PLANE);
+        eye_ = &eye.transform();
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            world.Step(DT);
+        }
+    }
+    void MoveEye(float z) { eye_->SetPosition({0, 0, z}); }
+    void TurnEye(float yaw) { eye_->SetRotation(Quaternion::Euler({0, yaw, 0})); }
+    int Sleeping() const { return world.GetSystem<TweenManager>()->SleepingCount(); }
+
+protected:
+    // Lets the tweens sleep; the world without a viewer steps them all.
+    void View(bool withViewer) {
+        if (withViewer) {
+            Tweens::SetViewer(camera_);
+        }
+    }
+
+private:
+    Camera* camera_ = nullptr;
+    Transform* eye_ = nullptr;
+};
+
+// Steps a world without a viewer and one with alike.
+template <class Scene, class F> void Both(Scene& awake, Scene& viewed, F&& f) {
+    f(awake);
+    f(viewed);
+}
+
+// Decor far down the road and a camera that stays at the start, then drives up to it.
+class DistantScene : public EyeScene {
+public:
     // Where "passed" (behind the camera) is among the poses.
     static constexpr size_t PASSED_INDEX = 4;
 
     explicit DistantScene(bool withViewer) {
-        Entity& eye = world.CreateEntity("eye");
-        Camera& camera = eye.AddComponent<Camera>();
-        camera.SetFarClipPlane(FAR_PLANE);
-        eye_ = &eye.transform();
         Transform& road = world.CreateEntity("road").transform();
         road.SetLocalScale({2, 2, 2});
         Transform& saw = Make("saw", road, {3, 1, 250});
@@ -54,18 +90,9 @@ public:
         // Never sleeps: its callback might look at anything.
         Transform& watched = Make("watched", road, {0, 0, 290});
         Tweens::LocalMoveY(watched, 2.0f, 1.1f).SetLoops(-1, LoopType::Yoyo).OnUpdate([this] { ++updates; });
-        if (withViewer) {
-            Tweens::SetViewer(&camera);
-        }
+        View(withViewer);
     }
 
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            world.Step(DT);
-        }
-    }
-    void MoveEye(float z) { eye_->SetPosition({0, 0, z}); }
-    void TurnEye(float yaw) { eye_->SetRotation(Quaternion::Euler({0, yaw, 0})); }
     std::vector<Pose> Poses() const {
         std::vector<Pose> out;
         for (const Transform* t : bodies_) {
@@ -73,7 +100,6 @@ public:
         }
         return out;
     }
-    int Sleeping() const { return world.GetSystem<TweenManager>()->SleepingCount(); }
 
     int updates = 0;
 
@@ -85,7 +111,6 @@ private:
         return t;
     }
 
-    Transform* eye_ = nullptr;
     std::vector<Transform*> bodies_;
 };
 
@@ -98,11 +123,7 @@ std::vector<Pose> AllBut(std::vector<Pose> poses, size_t skipped) {
 TEST(DistantTweenTest, SleepersCatchUpBitForBit) {
     DistantScene awake(false);
     DistantScene viewed(true);
-    // Both worlds are stepped alike.
-    auto both = [&](auto&& f) {
-        f(awake);
-        f(viewed);
-    };
+    auto both = [&](auto&& f) { Both(awake, viewed, f); };
     both([](DistantScene& s) { s.Frames(200); });
     EXPECT_EQ(viewed.Sleeping(), 5) << "everything but the tween with a callback sleeps";
     EXPECT_EQ(awake.Sleeping(), 0);
@@ -163,6 +184,91 @@ TEST(DistantTweenTest, ASleeperIsCompletedOrKilledAsIfAwake) {
     scene.Frames(1);
     EXPECT_EQ(scene.Sleeping(), 3) << "its sequence dies with what it drives";
     EXPECT_EQ(Tweens::ActiveCount(), 4);
+}
+
+// Two tweens move one body along X; the later one, whose callback keeps it awake, wins while
+// both run. The earlier one sleeps far away and must go back to its place in the order of
+// stepping when it wakes, or it would win instead. The callback can also drop the viewer in the
+// middle of a tween phase, waking every sleeper while the phase steps.
+class ContestedScene : public EyeScene {
+public:
+    explicit ContestedScene(bool withViewer) {
+        body = &world.CreateEntity("body").transform();
+        body->SetLocalPosition({0, 0, 250});
+        Tweens::LocalMoveX(*body, 4.0f, 0.7f).SetLoops(-1, LoopType::Yoyo);
+        Tweens::LocalMoveY(*body, 2.0f, 0.9f).SetLoops(-1, LoopType::Yoyo);
+        Tweens::LocalMoveX(*body, -3.0f, 1.1f).SetLoops(-1, LoopType::Yoyo).OnUpdate([this] {
+            if (dropViewer) {
+                dropViewer = false;
+                // This world's own manager: the Tweens functions reach the newest world's.
+                world.GetSystem<TweenManager>()->SetViewer(nullptr);
+            }
+        });
+        View(withViewer);
+    }
+
+    Transform* body = nullptr;
+    bool dropViewer = false;
+};
+
+TEST(DistantTweenTest, AWokenTweenKeepsItsPlaceAndItsTime) {
+    ContestedScene awake(false);
+    ContestedScene viewed(true);
+    auto both = [&](auto&& f) { Both(awake, viewed, f); };
+    both([](ContestedScene& s) { s.Frames(100); });
+    ASSERT_EQ(viewed.Sleeping(), 2);
+
+    // Woken by the viewer coming near, before the phase steps.
+    both([](ContestedScene& s) {
+        s.MoveEye(240.0f);
+        s.Frames(3);
+    });
+    EXPECT_EQ(viewed.Sleeping(), 0);
+    EXPECT_EQ(viewed.body->localPosition(), awake.body->localPosition());
+
+    // Asleep again, then woken in the middle of a phase by a callback that drops the viewer.
+    both([](ContestedScene& s) {
+        s.MoveEye(-300.0f);
+        s.Frames(77);
+    });
+    ASSERT_EQ(viewed.Sleeping(), 2);
+    both([](ContestedScene& s) {
+        s.dropViewer = true;
+        s.Frames(1);
+    });
+    EXPECT_EQ(viewed.Sleeping(), 0);
+    both([](ContestedScene& s) { s.Frames(2); });
+    EXPECT_EQ(viewed.body->localPosition(), awake.body->localPosition());
+}
+
+// The catch-up must equal adding the missed steps one by one, to the bit, whether it may take
+// the running totals or not: slow motion, a paused frame, long and huge elapsed times, and a
+// step so small or large that sums would round.
+TEST(DistantTweensLogTest, CatchingUpAddsTheMissedStepsAsSteppingWould) {
+    const std::vector<std::vector<float>> logs = {
+        {1.0f / 60.0f, 1.0f / 60.0f, 0.4f / 60.0f, 0.0f, 1.0f / 60.0f, 0.1f},
+        {1.0f / 60.0f, 3e-39f, 1.0f / 60.0f},
+        {1.0f / 60.0f, 1e30f, 1.0f / 60.0f, 0.25f},
+        {1.0f / 60.0f, std::numeric_limits<float>::infinity(), 1.0f / 60.0f},
+    };
+    for (const std::vector<float>& steps : logs) {
+        DistantTweens log;
+        for (float step : steps) {
+            log.LogFrame(step, step * 0.5f);
+        }
+        for (double elapsed : {0.0, 0.75, 1.0 / 3.0, 123456.789, 1e9 + 0.1, 3e11, 1e17}) {
+            for (uint32_t from = 0; from <= steps.size(); ++from) {
+                for (bool unscaled : {false, true}) {
+                    double want = elapsed;
+                    for (size_t k = from; k < steps.size(); ++k) {
+                        want += unscaled ? steps[k] * 0.5f : steps[k];
+                    }
+                    EXPECT_EQ(log.CatchUp(elapsed, from, unscaled), want)
+                        << "elapsed " << elapsed << " from " << from << " unscaled " << unscaled;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

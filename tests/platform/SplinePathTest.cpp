@@ -114,6 +114,29 @@ TEST_F(SplinePathTest, ProjectFindsTheNearestPointBetweenTwoFractions) {
     ExpectNear(path.Project({0, 0, 11}, 0.75f, 0.5f).position, {0, 0, 11}, 1e-4f, "bounds in either order");
 }
 
+// A long path that doubles back on itself: the nearest point may lie on a segment far down the
+// list from the nearest one found early, and a search that passes over far segments must not
+// pass over it. Checked against a dense walk along the whole path.
+TEST_F(SplinePathTest, ProjectFindsTheNearestPointOnAPathThatDoublesBack) {
+    std::vector<Vector3> points;
+    for (int i = 0; i < 30; ++i) {
+        points.push_back({static_cast<float>(i % 2 == 0 ? 0 : 3), 0.0f, static_cast<float>(i) * 7.0f});
+    }
+    for (int i = 29; i >= 0; --i) {
+        points.push_back({12.0f + static_cast<float>(i % 3), 1.0f, static_cast<float>(i) * 7.0f + 2.0f});
+    }
+    SplinePath& path = MakePath(points);
+    for (Vector3 q : {Vector3(8, 0, 50), Vector3(7, 1, 120), Vector3(-4, 0, 3), Vector3(13, 1, 205),
+                      Vector3(6.5f, 0, 0)}) {
+        float dense = INFINITY;
+        for (int k = 0; k <= 40000; ++k) {
+            dense = std::min(dense,
+                             Vector3::Distance(path.EvaluatePosition(static_cast<float>(k) / 40000.0f), q));
+        }
+        EXPECT_LE(Vector3::Distance(path.Project(q).position, q), dense + 1e-3f) << q.x << " " << q.z;
+    }
+}
+
 TEST_F(SplinePathTest, PointsOnACircleGiveItsCircumferenceAndAngles) {
     const float radius = 10.0f;
     SplinePath& path = MakePath(Circle(radius, 65, 1.0f));
@@ -135,6 +158,21 @@ TEST_F(SplinePathTest, PointsOnACircleGiveItsCircumferenceAndAngles) {
     }
     SplineSample s = path.Project({0, 0, 0});
     EXPECT_TRUE(std::isfinite(s.fraction)) << "every point is nearest from the centre; any will do";
+}
+
+TEST_F(SplinePathTest, EvaluatingAtADistanceIsEvaluatingWhereTravelLeads) {
+    SplinePath& path = MakePath(Circle(7.0f, 9, 0.8f), {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {-1, 1, 1}});
+    path.transform().SetPosition({3, -2, 40});
+    const float length = path.PathLength();
+    for (float d :
+         {0.0f, 0.001f, 2.5f, length / 3.0f, length - 1e-3f, length, length + 4.0f, -3.0f, NAN, INFINITY}) {
+        SCOPED_TRACE(d);
+        const SplineSample direct = path.EvaluateAtDistance(d);
+        const SplineSample stepwise = path.Evaluate(path.Travel(0.0f, d));
+        EXPECT_EQ(direct.fraction, stepwise.fraction);
+        EXPECT_EQ(direct.position, stepwise.position);
+        EXPECT_EQ(direct.rotation, stepwise.rotation);
+    }
 }
 
 TEST_F(SplinePathTest, PointsAreInThePathsLocalSpace) {

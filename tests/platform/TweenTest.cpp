@@ -1,5 +1,9 @@
 #include "TweenFixture.h"
 #include "platform/Log.h"
+#include "platform/tween/TweenRecord.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -577,6 +581,16 @@ TEST(TweenWithoutWorldTest, MakingATweenWithoutAWorldIsReportedAndGivesAnEmptyHa
     EXPECT_TRUE(log.Contains("no running World"));
     tween.SetEase(Ease::Linear).Complete();
     EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST(TweenRecordTest, FloorMatchesTheLibraryToTheBit) {
+    for (double x : {0.0, -0.0, 1e-300, 0.5, 1.0, 2.9999999999999996, 3.0, 1e15 + 0.5, 4.5e18, 4.7e18, 1e300,
+                     -0.25, -1.0, -7.5, double(INFINITY), -double(INFINITY)}) {
+        const double want = std::floor(x);
+        const double got = TweenRecord::Floor(x);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << x;
+    }
+    EXPECT_TRUE(std::isnan(TweenRecord::Floor(NAN)));
 }
 
 } // namespace

@@ -1,49 +1,13 @@
+#include "app/cli/DronerunProcess.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// `args` is pasted into a shell command line, so tests quote what needs it.
-ProcessResult RunDronerun(const std::string& args) {
-    // Tests run in parallel, here and in other build trees, so each run gets files of its own.
-    static int runCount = 0;
-    std::string base = testing::TempDir() + "dronerun_" +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                       std::to_string(getpid()) + "_" + std::to_string(++runCount);
-    std::string command =
-        std::string(DRONERUN_EXECUTABLE) + " " + args + " >" + base + ".out 2>" + base + ".err </dev/null";
-    int status = std::system(command.c_str());
-    ProcessResult run;
-    if (status != -1 && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
-    }
-    run.out = ReadFile(base + ".out");
-    run.err = ReadFile(base + ".err");
-    return run;
-}
-
-} // namespace
 
 TEST(DronerunExecutableTest, BadInputGivesOneLineOnStderrAndExitCodeTwo) {
     for (const char* args :

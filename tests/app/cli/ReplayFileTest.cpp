@@ -2,6 +2,7 @@
 // and a damaged, truncated, newer-format, missing-level, missing or foreign file gets one line
 // and exit code 2 from every command that takes --replay, never a crash.
 
+#include "app/cli/DronerunProcess.h"
 #include "app/headless/ContentHash.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/ReplayRecorder.h"
@@ -21,11 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Ran {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Ran = ProcessResult;
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -76,20 +73,7 @@ struct ReplayFileTest : testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    Ran Run(const std::string& args) {
-        const std::string base = (dir / ("run" + std::to_string(++runs))).string();
-        const std::string command = std::string(DRONERUN_EXECUTABLE) + " " + args +
-                                    " --content " DRONERUN_CONTENT_DIR " >" + base + ".out 2>" + base +
-                                    ".err </dev/null";
-        const int status = std::system(command.c_str());
-        Ran ran;
-        if (status != -1 && WIFEXITED(status)) {
-            ran.exitCode = WEXITSTATUS(status);
-        }
-        ran.out = ReadAll(base + ".out");
-        ran.err = ReadAll(base + ".err");
-        return ran;
-    }
+    Ran Run(const std::string& args) { return RunDronerun(args + " --content " DRONERUN_CONTENT_DIR); }
 
     // The good file with its header edited by `edit` (a text replacement).
     std::string WithHeader(const std::string& from, const std::string& to) const {
@@ -104,7 +88,6 @@ struct ReplayFileTest : testing::Test {
 
     fs::path dir;
     std::string good;
-    int runs = 0;
 };
 
 } // namespace

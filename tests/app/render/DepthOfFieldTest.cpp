@@ -36,9 +36,13 @@ constexpr Rows NEAR_ROWS{HEIGHT / 2, HEIGHT * 7 / 8};
 constexpr Rows BAR_ROWS{HEIGHT / 48, HEIGHT / 12};
 
 struct DepthOfFieldTest : testing::Test {
+    // The picture is WIDTH x HEIGHT times this.
+    virtual int Scale() const { return 1; }
+    Rows At(Rows rows) const { return {rows.top * Scale(), rows.bottom * Scale()}; }
+
     void SetUp() override {
         WorldOptions options = DesktopWorldOptions();
-        options.screenSize = {static_cast<float>(WIDTH), static_cast<float>(HEIGHT)};
+        options.screenSize = {static_cast<float>(WIDTH * Scale()), static_cast<float>(HEIGHT * Scale())};
         world = std::make_unique<World>(options);
         std::string error;
         ASSERT_TRUE(renderer.Open("", error)) << error;
@@ -53,12 +57,13 @@ struct DepthOfFieldTest : testing::Test {
 
         Entity& canvas = world->CreateEntity("Canvas");
         canvas.AddComponent<RectTransform>();
-        canvas.AddComponent<Canvas>().SetReferenceResolution({WIDTH, HEIGHT});
+        canvas.AddComponent<Canvas>().SetReferenceResolution(
+            {static_cast<float>(WIDTH * Scale()), static_cast<float>(HEIGHT * Scale())});
         Entity& bar = world->CreateEntity("Bar", &canvas);
         RectTransform& rect = bar.AddComponent<RectTransform>();
         rect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
         rect.SetPivot({0.5f, 1.0f});
-        rect.SetSizeDelta({-80.0f, 100.0f});
+        rect.SetSizeDelta({-80.0f * Scale(), 100.0f * Scale()});
         rect.SetAnchoredPosition(Vector2::zero);
         bar.AddComponent<Image>().SetColor(Color(0.9f, 0.2f, 0.2f, 1.0f));
     }
@@ -130,6 +135,11 @@ struct DepthOfFieldTest : testing::Test {
     OffscreenRenderer renderer{SdlOffscreenContext::Make()};
 };
 
+// A phone's full size, whose blurred scene is drawn at half of it.
+struct LargeDepthOfFieldTest : DepthOfFieldTest {
+    int Scale() const override { return 2; }
+};
+
 } // namespace
 
 TEST_F(DepthOfFieldTest, TheFocusedBoardStaysSharpAndTheOtherSoftens) {
@@ -175,4 +185,29 @@ TEST_F(DepthOfFieldTest, WithASharpFirstFrameTheBlurBeginsWithTheSecond) {
     RgbaImage second = Render();
     EXPECT_TRUE(renderer.renderer().blurred());
     EXPECT_LT(EdgeEnergy(second, FAR_ROWS), 0.6 * EdgeEnergy(first, FAR_ROWS));
+}
+
+TEST_F(LargeDepthOfFieldTest, AHalfSizeSceneIsStretchedOverTheWholePictureUnderASharpInterface) {
+    RgbaImage plain = Render();
+    AddVolume(true, NEAR_BOARD);
+    RgbaImage blurred = Render();
+    ASSERT_TRUE(renderer.renderer().blurred());
+    // The middle of each stripe of the board in focus keeps its colour where the sharp picture
+    // has it: the scene covers the picture, neither shifted nor cropped.
+    const int y = (At(NEAR_ROWS).top + At(NEAR_ROWS).bottom) / 2;
+    int stripes = 0;
+    for (int start = 0, x = 1; x <= plain.width; ++x) {
+        if (x < plain.width && plain.ColorAt(x, y).r == plain.ColorAt(start, y).r) {
+            continue;
+        }
+        if (x - start > 8) {
+            ++stripes;
+            const int middle = (start + x) / 2;
+            EXPECT_NEAR(blurred.ColorAt(middle, y).r, plain.ColorAt(middle, y).r, 0.02) << "x " << middle;
+        }
+        start = x;
+    }
+    EXPECT_GE(stripes, 6);
+    EXPECT_LT(EdgeEnergy(blurred, At(FAR_ROWS)), 0.6 * EdgeEnergy(plain, At(FAR_ROWS)));
+    EXPECT_EQ(DifferingPixels(blurred, plain, At(BAR_ROWS)), 0) << "the interface is drawn at full size";
 }
