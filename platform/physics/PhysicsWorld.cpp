@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -165,12 +166,27 @@ void PhysicsWorld::ReserveForScene() {
     size_t bodies = 0;
     std::vector<Collider*> found;
     std::vector<Rigidbody*> foundBodies;
+    // How many colliders each grid cell holds with everything where it stands now, switched on
+    // or not: a wall's cells, say, all join one grid cell when the wall is first hit.
+    std::unordered_map<uint64_t, size_t> perCell;
+    size_t crowded = 0;
     for (Transform* root : world_.roots()) {
         root->entity().GetComponentsInChildren<Collider>(true, found);
         for (const Collider* c : found) {
             const int layer = c->entity().layer();
             if (layer >= 0 && layer < PhysicsSettings::LAYER_COUNT) {
                 ++onLayer[static_cast<size_t>(layer)];
+            }
+            const CellRange cells = grid_.RangeOf(c->bounds());
+            if (cells.count() > MAX_CELLS_PER_COLLIDER) {
+                continue;
+            }
+            for (int32_t z = cells.lo[2]; z <= cells.hi[2]; ++z) {
+                for (int32_t y = cells.lo[1]; y <= cells.hi[1]; ++y) {
+                    for (int32_t x = cells.lo[0]; x <= cells.hi[0]; ++x) {
+                        crowded = std::max(crowded, ++perCell[BroadPhaseGrid::Key(x, y, z)]);
+                    }
+                }
             }
         }
         colliders += found.size();
@@ -184,6 +200,7 @@ void PhysicsWorld::ReserveForScene() {
     }
     proxies_.reserve(colliders);
     walk_.reserve(world_.entityRoom());
+    grid_.Reserve(perCell.size(), crowded);
     bodies_.reserve(bodies);
     freeBodies_.reserve(bodies);
     casts_.Reserve(onLayer);
