@@ -14,7 +14,6 @@
 #include "platform/KeyValueStore.h"
 #include "platform/audio/AudioSystem.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -56,6 +55,9 @@ DesktopApp::~DesktopApp() {
     screenshotTarget_.reset();
     renderer_.reset();
     window_.Close();
+    if (eventsStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
 }
 
 void DesktopApp::SetTools(std::unique_ptr<PlayTools> tools) {
@@ -86,6 +88,13 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
                "or give --font FILE\n";
         return OpenResult::Failed;
     }
+    // SDL's first init connects to the session bus, and where none is named D-Bus starts its
+    // helper by forking. That comes first, while this is the process's only thread: a child
+    // forked while another thread is inside the dynamic loader or the allocator can be left
+    // waiting on a lock it will never see released. Later inits do not connect again.
+    if (!eventsStarted_) {
+        eventsStarted_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    }
     // The font's glyphs are baked while the window and its GL context come up: the two are the
     // slowest steps before the first frame and need nothing from each other. The atlas is
     // touched by no one else until the join.
@@ -103,13 +112,9 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     windowOptions.fullscreen = options_.fullscreen;
     windowOptions.videoDriver = options_.videoDriver;
     // The driver loads beside SDL's connection to the display (the off-screen driver draws
-    // through EGL itself). Only with a session bus named: without one, D-Bus starts its helper
-    // by forking while SDL opens the display, and a child forked while another thread is inside
-    // the dynamic loader can be left waiting on the loader's lock.
+    // through EGL itself, the dummy one not at all).
     std::optional<GlDriverWarmUp> driver;
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (bus != nullptr && *bus != '\0' && options_.videoDriver != "offscreen" &&
-        options_.videoDriver != "dummy") {
+    if (options_.videoDriver != "offscreen" && options_.videoDriver != "dummy") {
         driver.emplace();
     }
     const bool windowOpen = window_.Open(windowOptions, error);
