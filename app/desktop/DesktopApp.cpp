@@ -95,12 +95,22 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     if (!eventsStarted_) {
         eventsStarted_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     }
-    // The font's glyphs are baked while the window and its GL context come up: the two are the
-    // slowest steps before the first frame and need nothing from each other. The atlas is
-    // touched by no one else until the join.
+    // The font's glyphs are baked while the window, its GL context, the renderer's programs and
+    // the sound device come up: none of them needs the glyphs. The atlas is touched by no one
+    // else until the join.
     std::string atlasError;
     bool atlasLoaded = false;
     std::jthread baking([&] { atlasLoaded = atlas_.Load(font, atlasError); });
+    // A font that cannot be read is the failure to name, whatever else failed beside it.
+    auto fontFailed = [&] {
+        if (baking.joinable()) {
+            baking.join();
+        }
+        if (!atlasLoaded) {
+            err << "dronerun: " << atlasError << '\n';
+        }
+        return !atlasLoaded;
+    };
 
     // One finger: SDL must not also turn touches into mouse clicks we would have to drop, nor
     // mouse clicks into touches.
@@ -117,23 +127,20 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     if (options_.videoDriver != "offscreen" && options_.videoDriver != "dummy") {
         driver.emplace();
     }
-    const bool windowOpen = window_.Open(windowOptions, error);
-    baking.join();
-    if (!atlasLoaded) {
-        err << "dronerun: " << atlasError << '\n';
-        return OpenResult::Failed;
-    }
-    if (!windowOpen) {
+    if (!window_.Open(windowOptions, error)) {
+        if (fontFailed()) {
+            return OpenResult::Failed;
+        }
         reason = error;
         return OpenResult::NoDisplay;
     }
     if (options_.videoDriver.empty() && SdlWindow::IsHeadlessDriver(SdlWindow::driver())) {
         reason = std::string("SDL found only its ") + SdlWindow::driver() + " video driver";
         window_.Close();
-        return OpenResult::NoDisplay;
+        return fontFailed() ? OpenResult::Failed : OpenResult::NoDisplay;
     }
-    collector_ = std::make_unique<SceneCollector>(atlas_);
-    collector_->AddRoadSource(SplineRoadSource::Make());
+    // The renderer reads the atlas at its first frame only: its programs are built while the
+    // glyphs may still be baking.
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     renderer_->SetSharpFirstFrame(true);
     if (!renderer_->Init(error, options_.programCache)) {
@@ -147,6 +154,11 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
             err << "dronerun: no sound device (" << error << "); playing without sound\n";
         }
     }
+    if (fontFailed()) {
+        return OpenResult::Failed;
+    }
+    collector_ = std::make_unique<SceneCollector>(atlas_);
+    collector_->AddRoadSource(SplineRoadSource::Make());
     if (tools_ && !tools_->BeforeStart(*session_, err)) {
         return OpenResult::Failed;
     }
