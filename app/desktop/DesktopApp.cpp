@@ -139,20 +139,30 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
         window_.Close();
         return fontFailed() ? OpenResult::Failed : OpenResult::NoDisplay;
     }
+    // The sound device opens beside the renderer's start, which is GL's alone; the game gets
+    // the device before its first scene starts, so a sound playing from the start is heard.
+    std::string audioError;
+    bool audioOpen = false;
+    std::jthread sound;
+    if (options_.audio) {
+        sound = std::jthread([&] { audioOpen = audio_.Open(audioError); });
+    }
     // The renderer reads the atlas at its first frame only: its programs are built while the
     // glyphs may still be baking.
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     renderer_->SetSharpFirstFrame(true);
-    if (!renderer_->Init(error, options_.programCache)) {
+    const bool drawing = renderer_->Init(error, options_.programCache);
+    if (sound.joinable()) {
+        sound.join();
+    }
+    if (!drawing) {
         err << "dronerun: cannot draw: " << error << '\n';
         return OpenResult::Failed;
     }
-    if (options_.audio) {
-        if (audio_.Open(error)) {
-            session_->world().System<AudioSystem>().SetDevice(&audio_.mixer());
-        } else {
-            err << "dronerun: no sound device (" << error << "); playing without sound\n";
-        }
+    if (audioOpen) {
+        session_->world().System<AudioSystem>().SetDevice(&audio_.mixer());
+    } else if (options_.audio) {
+        err << "dronerun: no sound device (" << audioError << "); playing without sound\n";
     }
     if (fontFailed()) {
         return OpenResult::Failed;
