@@ -21,10 +21,7 @@ void BantMove::OnFrame() {
     if (m == nullptr) {
         return;
     }
-    Vector2 offset = m->GetTextureOffset(Material::MAIN_TEX);
-    offset.x += Time::deltaTime();
-    offset.y = 0.0f;
-    m->SetTextureOffset(Material::MAIN_TEX, offset);
+    m->ScrollTextureX(Material::MAIN_TEX, Time::deltaTime());
 }
 
 static ComponentRegistration<BantMove> registration("BantMove");
