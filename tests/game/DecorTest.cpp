@@ -128,6 +128,26 @@ TEST_F(DecorTest, ArrowDipsSquashesThenRisesSpinsAndStretchesEveryCycle) {
     }
 }
 
+TEST_F(DecorTest, ArrowInAWorldNothingDrawsRestsOnceItsWholeCycleHasBegun) {
+    world.SetDrawn(false);
+    Entity& arrow = world.CreateEntity("arrow");
+    arrow.transform().SetPosition({2, 1, 5});
+    arrow.transform().SetLocalScale({100, 100, 100});
+    arrow.AddComponent<ArrowTween>();
+
+    Advance(0.5f);
+    EXPECT_LT(arrow.transform().position().y, 1.0f) << "the first half plays: it reads its start there";
+    Advance(0.5f);
+    const Vector3 position = arrow.transform().position();
+    const Quaternion rotation = arrow.transform().rotation();
+    const Vector3 scale = arrow.transform().localScale();
+    Advance(3.0f);
+    EXPECT_EQ(arrow.transform().position(), position);
+    EXPECT_EQ(arrow.transform().rotation(), rotation);
+    EXPECT_EQ(arrow.transform().localScale(), scale);
+    EXPECT_EQ(Tweens::ActiveCount(), 1) << "resting, not gone";
+}
+
 TEST_F(DecorTest, DestroyedArrowStopsWhereItStands) {
     Entity& arrow = world.CreateEntity("arrow");
     ArrowTween& motion = arrow.AddComponent<ArrowTween>();
