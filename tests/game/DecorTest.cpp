@@ -5,6 +5,7 @@
 #include "platform/Entity.h"
 #include "platform/World.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/tween/Tweens.h"
@@ -191,6 +192,42 @@ TEST_F(DecorTest, RotatorTurnsAtAConstantRateForeverUntilItsComponentGoes) {
     const Quaternion stopped = propeller.transform().localRotation();
     Advance(1.0f);
     EXPECT_EQ(propeller.transform().localRotation(), stopped) << "left at the angle it had reached";
+}
+
+TEST_F(DecorTest, InAWorldNothingDrawsOnlyASpinThatTurnsSomethingThatCollidesKeepsTurning) {
+    struct Row {
+        const char* name;
+        bool drawn;
+        bool colliderBeneath;
+        bool turns;
+    };
+    for (const Row& row :
+         {Row{"propeller, undrawn", false, false, false}, Row{"spinner arm, undrawn", false, true, true},
+          Row{"propeller, drawn", true, false, true}}) {
+        SCOPED_TRACE(row.name);
+        World fresh{Options()};
+        fresh.SetDrawn(row.drawn);
+        Entity& arm = fresh.CreateEntity("arm");
+        {
+            World::BuildScope building(fresh);
+            RotateTween& spin = arm.AddComponent<RotateTween>();
+            spin.rotateDuration = 1.0f;
+            spin.endRotate = {0, 0, 360};
+            spin.ease = Ease::Linear;
+            if (row.colliderBeneath) {
+                fresh.CreateEntity("bar", &arm).AddComponent<BoxCollider>();
+            }
+        }
+        fresh.RunCreation(arm);
+        for (int i = 0; i < 4; ++i) {
+            fresh.Step(FRAME);
+        }
+        const Quaternion before = arm.transform().localRotation();
+        for (int i = 0; i < 4; ++i) {
+            fresh.Step(FRAME);
+        }
+        EXPECT_EQ(arm.transform().localRotation() != before, row.turns);
+    }
 }
 
 TEST_F(DecorTest, ASwitchedOffRotatorRestsAndComesBackAtTheAngleItWouldHaveReached) {
