@@ -17,8 +17,9 @@ void BantMove::OnStart() {
 }
 
 void BantMove::OnFrame() {
+    // Only a picture shows the scroll: where nothing draws the world it rests.
     Material* m = mat.Get();
-    if (m == nullptr) {
+    if (m == nullptr || !world().drawn()) {
         return;
     }
     m->ScrollTextureX(Material::MAIN_TEX, Time::deltaTime());

@@ -72,6 +72,11 @@ TEST_F(DecorTest, BeltScrollsItsOwnCopyOneWidthPerSecond) {
     EXPECT_EQ(belt->GetTextureOffset(Material::MAIN_TEX), Vector2(0.25f, 0.5f))
         << "shared material untouched";
     EXPECT_EQ(stillRenderer.sharedMaterial()->GetTextureOffset(Material::MAIN_TEX), Vector2(0.25f, 0.5f));
+
+    world.SetDrawn(false);
+    Advance(0.5f);
+    EXPECT_FLOAT_EQ(renderer.sharedMaterial()->GetTextureOffset(Material::MAIN_TEX).x, 0.25f + 0.5f)
+        << "nothing draws the world: the belt rests";
 }
 
 TEST_F(DecorTest, ColourSettersSharingAMaterialEachTintTheirOwnCopy) {
