@@ -59,7 +59,7 @@ using Pair = double __attribute__((vector_size(16)));
     const Pair y = (a.y * u3 + b.y * 2.0) * u + c.y;
     const Pair z = (a.z * u3 + b.z * 2.0) * u + c.z;
     const Pair squared = x * x + y * y + z * z;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
     return __builtin_ia32_sqrtpd(squared);
 #else
     return Pair{std::sqrt(squared[0]), std::sqrt(squared[1])};
