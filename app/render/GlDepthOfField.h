@@ -19,10 +19,8 @@
 //      The sky, marked with SKY_STENCIL by the renderer, is left as it is: a blurred gradient is
 //      the same gradient;
 //   4. with a target of this pass's own, the scene copied into the viewport of the framebuffer
-//      that was bound before Begin.
-// A scene drawn smaller is finished in one pass instead of 3 and 4: stretched over the viewport
-// with the blurred copy laid over it where the scene's alpha (the circle of confusion, a whole
-// 1 for the sky, which no surface reaches) is neither 0 nor 1.
+//      that was bound before Begin; a scene drawn smaller is stretched over it, filtered (one
+//      read per pixel of the picture: the blur was laid on at the scene's size).
 // A point is sharp from 0.6 to 1.67 times the focus distance, a third soft at four times it
 // and fully soft far off. Needs a current GL context from Init to destruction.
 
@@ -86,7 +84,7 @@ private:
     GlShader downsampleHalf_;
     GlShader blur_;
     GlShader overlay_;
-    GlShader composite_;
+    GlShader stretch_;
     struct {
         GLint scene, sceneSize, tap;
     } downsampleUniforms_{};
@@ -97,9 +95,7 @@ private:
     struct {
         GLint blur, depth;
     } overlayUniforms_{};
-    struct {
-        GLint scene, blur;
-    } compositeUniforms_{};
+    GLint stretchScene_ = -1;
     OffscreenTarget ownScene_{OffscreenTarget::Attachments::ColorAndDepth};
     OffscreenTarget small_{OffscreenTarget::Attachments::Color};
     OffscreenTarget blurred_{OffscreenTarget::Attachments::Color};
