@@ -5,6 +5,7 @@
 
 #include "core/Object.h"
 #include "platform/Component.h"
+#include "platform/ComponentCast.h"
 #include "platform/Transform.h"
 
 #include <memory>
@@ -100,7 +101,7 @@ template <class T> T& Entity::AddComponent() {
 template <class T> T* Entity::GetComponent() const {
     for (const auto& c : components_) {
         if (!c->destroyed_) {
-            if (T* t = dynamic_cast<T*>(c.get())) {
+            if (T* t = ComponentCast<T>(c.get())) {
                 return t;
             }
         }
@@ -111,7 +112,7 @@ template <class T> T* Entity::GetComponent() const {
 template <class T> void Entity::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_) {
         if (!c->destroyed_) {
-            if (T* t = dynamic_cast<T*>(c.get())) {
+            if (T* t = ComponentCast<T>(c.get())) {
                 out.push_back(t);
             }
         }

@@ -230,30 +230,33 @@ void SceneTree::Destroy(Component& component, float delaySeconds, int frame) {
 }
 
 void SceneTree::TickDelayedDestroys(const TimeState& time) {
-    // Walked by index: a destruction's OnDestroy runs later, so nothing is added mid-walk,
-    // but Destroy with a delay may still append, which index iteration tolerates.
-    for (size_t i = 0; i < delayedDestroys_.size();) {
-        PendingDestroy& d = delayedDestroys_[i];
-        if (!Object::IsLive(d.target)) {
-            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
-            continue;
-        }
+    // Walked by index, the waiting ones moved down over those that are done, in one pass (an
+    // erase per finished entry would move the rest of the list each time). A destruction's
+    // OnDestroy runs later, so nothing is added mid-walk, but Destroy with a delay may still
+    // append, which index iteration tolerates: the new entry is met in this same pass.
+    // Whether the target still lives matters only once it is due: one that died meanwhile is
+    // dropped then, unseen.
+    size_t kept = 0;
+    for (size_t i = 0; i < delayedDestroys_.size(); ++i) {
+        PendingDestroy d = delayedDestroys_[i];
         if (d.requestedFrame != time.frameCount) {
             d.remaining -= time.deltaTime;
         }
         if (d.remaining <= 0.0f) {
-            PendingDestroy due = d;
-            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
-            if (due.entity != nullptr) {
-                MarkEntityDestroyed(*due.entity);
+            if (!Object::IsLive(d.target)) {
+                continue;
+            }
+            if (d.entity != nullptr) {
+                MarkEntityDestroyed(*d.entity);
             } else {
-                MarkComponentDestroyed(*due.component);
-                destroyedComponents_.push_back(due.component);
+                MarkComponentDestroyed(*d.component);
+                destroyedComponents_.push_back(d.component);
             }
             continue;
         }
-        ++i;
+        delayedDestroys_[kept++] = d;
     }
+    delayedDestroys_.resize(kept);
 }
 
 void SceneTree::FlushDestroyed() {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ class Template;
 class Transform;
 class World;
 struct TypeInfo;
+using Json = nlohmann::json;
 
 class Content {
 public:
@@ -48,7 +50,8 @@ public:
     bool ReadFile(std::string_view resourcePath, std::string_view extension, std::string& bytes,
                   std::filesystem::path& file, std::string& error) const;
 
-    // A parsed template (an entity tree), cached per path. Null with the faults in `errors`.
+    // A parsed template (an entity tree), cached per path, and across Contents while the files it
+    // was made from are unchanged. Null with the faults in `errors`.
     std::shared_ptr<const Template> LoadTemplate(std::string_view path, std::vector<std::string>& errors);
     // Same, with the faults written to the log.
     std::shared_ptr<const Template> LoadTemplate(std::string_view path);
@@ -68,8 +71,9 @@ public:
     Entity* BuildCopy(World& world, const Entity& source, Transform* parent);
 
     // Drops what was loaded from the file behind `resourcePath` (no extension, as loads name it),
-    // so the next load reads the file again: its template or assets, and every parsed template,
-    // since a template holds the templates it nests and the assets its fields name. Assets of
+    // so the next load reads the file again: its template or assets, and every parsed template
+    // (those kept for other Contents too), since a template holds the templates it nests and the
+    // assets its fields name. Assets of
     // other files stay loaded. "scenes/index" drops the scene list.
     void Forget(std::string_view resourcePath);
 
@@ -111,6 +115,11 @@ private:
     // LoadTemplate that also hands out the partial tree of a file with faults.
     std::shared_ptr<const Template> LoadTemplate(std::string_view path, std::vector<std::string>& errors,
                                                  std::shared_ptr<const Template>& partial);
+    // The tree another Content made from the file at `file` (whose document is `document`), when
+    // every file it was made from reads the same here and its layer names resolve alike; or null.
+    std::shared_ptr<const Template> ReusableTemplate(const std::string& path,
+                                                     const std::filesystem::path& file,
+                                                     const std::shared_ptr<const Json>& document);
     // Loads and builds a file only to collect its faults; with a partial tree too, so one pass
     // names the faults of field values as well as those found while parsing.
     void CheckBuild(World& world, const std::string& path, std::vector<std::string>& faults);

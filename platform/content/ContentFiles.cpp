@@ -2,6 +2,7 @@
 
 #include "platform/content/FileBytes.h"
 #include "platform/content/JsonDepth.h"
+#include "platform/content/ParsedDocuments.h"
 
 #include <nlohmann/json.hpp>
 #include <unordered_set>
@@ -74,6 +75,11 @@ std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::strin
                          (why == "cannot be read" ? std::string("cannot read the file") : why));
         return nullptr;
     }
+    ParsedDocuments& parsed = ParsedDocuments::Instance();
+    const std::string key = file.string();
+    if (std::shared_ptr<const Json> document = parsed.Find(key, text)) {
+        return document;
+    }
     try {
         auto document = std::make_shared<const Json>(Json::parse(text));
         if (std::string deepest; !JsonDepthWithin(*document, MAX_JSON_DEPTH, deepest)) {
@@ -81,6 +87,7 @@ std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::strin
                              std::to_string(MAX_JSON_DEPTH) + " arrays and objects deep");
             return nullptr;
         }
+        parsed.Keep(key, text, document);
         return document;
     } catch (const Json::parse_error& e) {
         auto [line, column] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);

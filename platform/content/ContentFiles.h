@@ -15,7 +15,8 @@ namespace ContentFiles {
 // Only the spelling is checked here; whether the file exists is the caller's question.
 bool CheckResourcePath(std::string_view path, std::string& error);
 // The parsed file, or null with its faults (named by `display`) added to `faults`: unreadable,
-// too large, not JSON (with line and column) or nested too deep.
+// too large, not JSON (with line and column) or nested too deep. A file whose bytes were parsed
+// before in this process gets the same document again (ParsedDocuments).
 std::shared_ptr<const Json> ParseJsonFile(const std::filesystem::path& file, const std::string& display,
                                           std::vector<std::string>& faults);
 // Appends the faults `errors` does not hold yet.

@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-void ContentReader::SetLocation(std::string file, std::string pointer) {
-    file_ = std::move(file);
-    pointer_ = std::move(pointer);
+void ContentReader::SetLocation(std::string_view file, std::string_view pointer) {
+    // Assigned, not replaced: building sets the location for every field read, and the strings
+    // keep their room from one field to the next.
+    file_.assign(file);
+    pointer_.assign(pointer);
 }
 
 std::string ContentReader::Where() const {

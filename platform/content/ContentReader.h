@@ -21,7 +21,7 @@ public:
     ContentReader(Content& content, std::vector<std::string>& faults) : content_(content), faults_(faults) {}
 
     // Moves reading to `pointer` inside `file` ("templates/door.json", "/components/0").
-    void SetLocation(std::string file, std::string pointer);
+    void SetLocation(std::string_view file, std::string_view pointer);
     const std::string& file() const { return file_; }
     const std::string& pointer() const { return pointer_; }
     // "<file>: <pointer>" of the current place.

@@ -4,9 +4,12 @@
 #include "platform/content/Content.h"
 #include "platform/content/ContentCache.h"
 #include "platform/content/ContentFiles.h"
+#include "platform/content/FileBytes.h"
+#include "platform/content/ParsedDocuments.h"
 #include "platform/content/SubtreeCopier.h"
 #include "platform/content/Template.h"
 #include "platform/content/TemplateParser.h"
+#include "platform/content/TemplatePrototypes.h"
 #include "platform/content/TreeBuilder.h"
 
 #include <algorithm>
@@ -15,7 +18,8 @@
 
 namespace fs = std::filesystem;
 
-// Templates: parsed once per path and cached, built into a world, live subtrees copied.
+// Templates: parsed once per path and cached (and reused across Contents while their files are
+// unchanged), built into a world, live subtrees copied.
 
 bool Content::IsLoadingTemplate(const std::string& path, std::string& chain) const {
     const auto& loading = cache_->loadingTemplates;
@@ -62,8 +66,14 @@ std::shared_ptr<const Template> Content::LoadTemplate(std::string_view path, std
         } else {
             std::string display = key + ".json";
             if (std::shared_ptr<const Json> document = ContentFiles::ParseJsonFile(file, display, faults)) {
-                TemplateParser parser(*this, key, display, faults);
-                tree = parser.Parse(std::move(document), partial);
+                tree = ReusableTemplate(key, file, document);
+                if (!tree) {
+                    TemplateParser parser(*this, key, display, file.string(), faults);
+                    tree = parser.Parse(std::move(document), partial);
+                    if (tree && faults.empty()) {
+                        TemplatePrototypes::Instance().Keep(file.string(), tree);
+                    }
+                }
             }
         }
     } catch (const std::exception& e) {
@@ -76,6 +86,32 @@ std::shared_ptr<const Template> Content::LoadTemplate(std::string_view path, std
     }
     cache_->templates[key] = {tree, partial, faults};
     ContentFiles::AppendUnique(errors, faults);
+    return tree;
+}
+
+std::shared_ptr<const Template> Content::ReusableTemplate(const std::string& path, const fs::path& file,
+                                                          const std::shared_ptr<const Json>& document) {
+    std::shared_ptr<const Template> tree = TemplatePrototypes::Instance().Find(file.string(), path);
+    if (!tree || tree->sources().front().document != document) {
+        return nullptr;
+    }
+    // The nested files as this root resolves them now, each with the bytes it was parsed from.
+    for (size_t i = 1; i < tree->sources().size(); ++i) {
+        const TemplateSource& source = tree->sources()[i];
+        fs::path nested;
+        std::string error;
+        std::string bytes;
+        if (!Resolve(source.path, ".json", nested, error) || nested.string() != source.file ||
+            !ReadFileBytes(nested, bytes) ||
+            ParsedDocuments::Instance().Find(source.file, bytes) != source.document) {
+            return nullptr;
+        }
+    }
+    for (const auto& [name, layer] : tree->layerNames()) {
+        if (ResolveLayer(name) != layer) {
+            return nullptr;
+        }
+    }
     return tree;
 }
 

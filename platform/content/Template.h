@@ -69,6 +69,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TemplateField {
@@ -105,6 +106,14 @@ struct TemplateNode {
     bool lostComponent = false;
 };
 
+// A file a tree was read from: its resource path, the file Content resolved it to and the
+// document parsed from it.
+struct TemplateSource {
+    std::string path;
+    std::string file;
+    std::shared_ptr<const Json> document;
+};
+
 class Template {
 public:
     // Resource path ("templates/door") and whether the file held a scene's root list.
@@ -129,6 +138,12 @@ public:
     bool complete() const { return complete_; }
     bool lostEntity() const { return lostEntity_; }
 
+    // What the tree was made from, for reuse by another Content: every file read for it, its
+    // own first, then those of nested templates; and each layer name it resolved, with the
+    // layer it gave.
+    const std::vector<TemplateSource>& sources() const { return sources_; }
+    const std::vector<std::pair<std::string, int>>& layerNames() const { return layerNames_; }
+
 private:
     friend class TemplateParser;
 
@@ -141,4 +156,6 @@ private:
     std::vector<std::string> files_;
     // The parsed documents the field values point into, this file's and every nested one's.
     std::vector<std::shared_ptr<const Json>> documents_;
+    std::vector<TemplateSource> sources_;
+    std::vector<std::pair<std::string, int>> layerNames_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/content/Content.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -16,18 +17,20 @@ bool IsEntityKey(const std::string& key) {
 
 } // namespace
 
-TemplateParser::TemplateParser(Content& content, std::string path, std::string file,
+TemplateParser::TemplateParser(Content& content, std::string path, std::string file, std::string source,
                                std::vector<std::string>& faults)
-    : content_(content), faults_(faults), reader_(content, faults), out_(std::make_shared<Template>()) {
+    : content_(content), faults_(faults), reader_(content, faults), out_(std::make_shared<Template>()),
+      source_(std::move(source)) {
     out_->path_ = std::move(path);
     out_->files_.push_back(file);
-    reader_.SetLocation(std::move(file), "");
+    reader_.SetLocation(file, "");
 }
 
 std::shared_ptr<const Template> TemplateParser::Parse(std::shared_ptr<const Json> document,
                                                       std::shared_ptr<const Template>& partial) {
     size_t before = faults_.size();
     out_->documents_.push_back(document);
+    out_->sources_.push_back({out_->path_, source_, document});
     const Json& json = *document;
     if (!json.is_object()) {
         reader_.Error("expected an entity object, or {\"roots\": [...]} for a scene");
@@ -94,6 +97,22 @@ int TemplateParser::AddFile(const std::string& file) {
     return static_cast<int>(files.size() - 1);
 }
 
+void TemplateParser::AddSourcesOf(const Template& nested) {
+    for (const TemplateSource& source : nested.sources_) {
+        auto& sources = out_->sources_;
+        if (std::none_of(sources.begin(), sources.end(),
+                         [&](const TemplateSource& s) { return s.path == source.path; })) {
+            sources.push_back(source);
+        }
+    }
+    for (const auto& layer : nested.layerNames_) {
+        auto& layers = out_->layerNames_;
+        if (std::find(layers.begin(), layers.end(), layer) == layers.end()) {
+            layers.push_back(layer);
+        }
+    }
+}
+
 int TemplateParser::ParseEntity(const Json& json, int parent, int scope) {
     if (!json.is_object()) {
         reader_.Error("expected an entity object");
@@ -150,6 +169,7 @@ std::shared_ptr<const Template> TemplateParser::LoadNested(const Json& value) {
         reader_.Error("\"" + path + "\" is a scene file; only a single-entity template can be nested");
         return nullptr;
     }
+    AddSourcesOf(*nested);
     return nested;
 }
 
@@ -296,11 +316,17 @@ bool TemplateParser::ApplyEntityKey(const std::string& key, const Json& value, i
             FieldReaders::Read(value, n.scale, reader_);
         }
     } else if (value.is_string()) {
-        std::optional<int> layer = content_.ResolveLayer(value.get<std::string>());
+        std::string name = value.get<std::string>();
+        std::optional<int> layer = content_.ResolveLayer(name);
         if (!layer) {
             reader_.Error("unknown layer " + value.dump());
         } else {
             n.layer = *layer;
+            std::pair<std::string, int> resolved(std::move(name), *layer);
+            auto& layers = out_->layerNames_;
+            if (std::find(layers.begin(), layers.end(), resolved) == layers.end()) {
+                layers.push_back(std::move(resolved));
+            }
         }
     } else {
         int layer = 0;

@@ -16,8 +16,10 @@ class Content;
 
 class TemplateParser {
 public:
-    // `path` is the resource path ("templates/door"), `file` its display name ("templates/door.json").
-    TemplateParser(Content& content, std::string path, std::string file, std::vector<std::string>& faults);
+    // `path` is the resource path ("templates/door"), `file` its display name ("templates/door.json"),
+    // `source` the file it was read from.
+    TemplateParser(Content& content, std::string path, std::string file, std::string source,
+                   std::vector<std::string>& faults);
 
     // Null when the file has a fault; `partial` then gets what could be read, so building it
     // can still report the faults of field values.
@@ -39,10 +41,13 @@ private:
     void ApplyOverride(const Json& entry, int node, int scope);
     int AddNode(int parent);
     int AddFile(const std::string& file);
+    // Takes the files and layer names a nested template was made from into this tree's.
+    void AddSourcesOf(const Template& nested);
     TemplateNode& Node(int index) { return out_->nodes_[static_cast<size_t>(index)]; }
 
     Content& content_;
     std::vector<std::string>& faults_;
     ContentReader reader_;
     std::shared_ptr<Template> out_;
+    std::string source_;
 };

@@ -366,11 +366,11 @@ void PhysicsWorld::SimulatePhysics(World&, float fixedDeltaTime) {
     contacts_.Step();
 }
 
-void PhysicsWorld::WritePose(Rigidbody& b) {
+void PhysicsWorld::WritePose(Rigidbody& b, uint64_t version) {
     Transform& t = b.entity().transform();
     // Bodies do not spin, so the rotation usually stands; writing it would only renormalise.
     // Untouched since the last write, the transform still holds the rotation written then.
-    if (t.version() != b.writtenVersion_ && t.rotation() != b.rotation_) {
+    if (version != b.writtenVersion_ && t.rotation() != b.rotation_) {
         t.SetRotation(b.rotation_);
     }
     t.SetPosition(b.position_);
@@ -391,9 +391,9 @@ void PhysicsWorld::MoveBodies(float dt) {
             continue;
         }
         Transform& t = b->transform();
-        bool placedByGame =
-            t.version() != b->writtenVersion_ &&
-            (t.localPosition() != b->writtenLocalPosition_ || t.localRotation() != b->writtenLocalRotation_);
+        const uint64_t version = t.version();
+        bool placedByGame = version != b->writtenVersion_ && (t.localPosition() != b->writtenLocalPosition_ ||
+                                                              t.localRotation() != b->writtenLocalRotation_);
         if (!b->simulating_ || placedByGame) {
             b->position_ = t.position();
             b->rotation_ = t.rotation();
@@ -406,7 +406,7 @@ void PhysicsWorld::MoveBodies(float dt) {
             b->velocity *= 1.0f / (1.0f + b->drag * dt);
         }
         b->position_ += b->velocity * dt;
-        WritePose(*b);
+        WritePose(*b, version);
     }
 }
 
@@ -418,9 +418,10 @@ void PhysicsWorld::EndOfFrame(World&) {
             continue;
         }
         Transform& t = b->transform();
-        if (t.version() != b->writtenVersion_ && t.localPosition() == b->writtenLocalPosition_ &&
+        const uint64_t version = t.version();
+        if (version != b->writtenVersion_ && t.localPosition() == b->writtenLocalPosition_ &&
             t.localRotation() == b->writtenLocalRotation_) {
-            WritePose(*b);
+            WritePose(*b, version);
         }
     }
 }

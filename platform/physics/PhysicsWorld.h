@@ -138,7 +138,8 @@ private:
         bool dirty = false;
     };
     void MoveBodies(float dt);
-    void WritePose(Rigidbody& body);
+    // `version` is the body transform's version now.
+    void WritePose(Rigidbody& body, uint64_t version);
     void RefreshColliders();
 
     void Place(uint32_t index);

@@ -6,16 +6,26 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
+
+// std::bit_cast is missing from the browser build's standard library.
+template <typename To, typename From> To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof(To));
+    return to;
+}
 
 // The coarsest power of two that `x` is a whole multiple of; infinite for 0.
 double Quantum(double x) {
     if (x == 0.0 || !std::isfinite(x)) {
         return std::numeric_limits<double>::infinity();
     }
-    const auto bits = std::bit_cast<uint64_t>(x);
+    const auto bits = BitCast<uint64_t>(x);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
     const int exponent = biased - 1075 + std::countr_zero(mantissa);
@@ -25,7 +35,7 @@ double Quantum(double x) {
         const double m = std::frexp(std::fabs(x), &e);
         return std::ldexp(1.0, e - 53 + std::countr_zero(static_cast<uint64_t>(std::ldexp(m, 53))));
     }
-    return std::bit_cast<double>(static_cast<uint64_t>(exponent + 1023) << 52);
+    return BitCast<double>(static_cast<uint64_t>(exponent + 1023) << 52);
 }
 
 // Below this many quanta every whole multiple of the quantum is a double.

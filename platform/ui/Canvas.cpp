@@ -24,7 +24,7 @@ void Collect(const Entity& e, std::vector<Graphic*>& out) {
         return;
     }
     for (const auto& c : e.components()) {
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->isActiveAndEnabled()) {
+        if (auto* g = ComponentCast<Graphic>(c.get()); g != nullptr && g->isActiveAndEnabled()) {
             out.push_back(g);
         }
     }

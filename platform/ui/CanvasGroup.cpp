@@ -16,7 +16,7 @@ namespace {
 template <class F> void ForEachGroup(const Entity& entity, F&& f) {
     for (const Transform* t = &entity.transform(); t != nullptr; t = t->parent()) {
         for (const auto& c : t->entity().components()) {
-            auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+            auto* group = ComponentCast<const CanvasGroup>(c.get());
             if (group != nullptr && group->IsAlive() && group->enabled() && !f(*group)) {
                 return;
             }

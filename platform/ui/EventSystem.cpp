@@ -15,7 +15,7 @@ namespace {
 
 template <class I> bool HasHandler(const Entity& e) {
     for (const auto& c : e.components()) {
-        if (dynamic_cast<I*>(c.get()) != nullptr && c->isActiveAndEnabled()) {
+        if (ComponentCast<I>(c.get()) != nullptr && c->isActiveAndEnabled()) {
             return true;
         }
     }
@@ -40,10 +40,72 @@ template <class I, class F> void Execute(Entity* target, F&& call) {
     const auto& components = target->components();
     for (size_t i = 0; i < components.size(); ++i) {
         Component* c = components[i].get();
-        if (auto* handler = dynamic_cast<I*>(c); handler != nullptr && c->isActiveAndEnabled()) {
+        if (auto* handler = ComponentCast<I>(c); handler != nullptr && c->isActiveAndEnabled()) {
             call(*handler);
         }
     }
+}
+
+// True when `e` or an ancestor has an enabled canvas group that lets the pointer through.
+bool GroupLetsThrough(const Component& c) {
+    const auto* group = ComponentCast<const CanvasGroup>(&c);
+    return group != nullptr && group->enabled() && !group->blocksRaycasts();
+}
+
+bool IsEnabledCanvas(const Component& c) {
+    return ComponentCast<const Canvas>(&c) != nullptr && c.enabled();
+}
+
+// A canvas whose tree the raycast walks: live, active, not below another enabled canvas (whose
+// walk covers it) and not below a group that lets the pointer through.
+bool IsRaycastRoot(const Canvas& canvas) {
+    const Entity& e = canvas.entity();
+    if (!canvas.enabled() || e.destroyed() || !e.activeInHierarchy()) {
+        return false;
+    }
+    for (const Transform* t = canvas.transform().parent(); t != nullptr; t = t->parent()) {
+        if (t->entity().destroyed()) {
+            return false;
+        }
+        for (const auto& c : t->entity().components()) {
+            if (IsEnabledCanvas(*c) || GroupLetsThrough(*c)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int Depth(const Transform* t) {
+    int depth = 0;
+    for (; t->parent() != nullptr; t = t->parent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+// Whether `a` comes before `b` in a pre-order walk of the world; neither holds the other.
+bool ComesBefore(const World& world, const Transform* a, const Transform* b) {
+    int depthA = Depth(a);
+    int depthB = Depth(b);
+    for (; depthA > depthB; --depthA) {
+        a = a->parent();
+    }
+    for (; depthB > depthA; --depthB) {
+        b = b->parent();
+    }
+    while (a->parent() != b->parent()) {
+        a = a->parent();
+        b = b->parent();
+    }
+    const std::vector<Transform*>& siblings =
+        a->parent() != nullptr ? a->parent()->children() : world.roots();
+    for (const Transform* t : siblings) {
+        if (t == a || t == b) {
+            return t == a;
+        }
+    }
+    return false;
 }
 
 // Pre-order walk; the last hit found is the topmost.
@@ -53,11 +115,11 @@ void RaycastTree(const Entity& e, bool underCanvas, Vector2 screen, Graphic*& be
     }
     bool blocked = false;
     for (const auto& c : e.components()) {
-        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+        if (auto* group = ComponentCast<const CanvasGroup>(c.get())) {
             if (group->enabled() && !group->blocksRaycasts()) {
                 blocked = true;
             }
-        } else if (!underCanvas && dynamic_cast<const Canvas*>(c.get()) != nullptr && c->enabled()) {
+        } else if (!underCanvas && ComponentCast<const Canvas>(c.get()) != nullptr && c->enabled()) {
             underCanvas = true;
         }
     }
@@ -66,7 +128,7 @@ void RaycastTree(const Entity& e, bool underCanvas, Vector2 screen, Graphic*& be
     }
     if (underCanvas) {
         for (const auto& c : e.components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
+            auto* g = ComponentCast<Graphic>(c.get());
             if (g != nullptr && g->IsAlive() && g->enabled() && g->raycastTarget() && g->HitTest(screen)) {
                 best = g;
             }
@@ -81,6 +143,7 @@ void RaycastTree(const Entity& e, bool underCanvas, Vector2 screen, Graphic*& be
 
 EventSystem::EventSystem() : pointer_(std::make_unique<PointerEventData>()) {
     pending_.reserve(16);
+    raycastRoots_.reserve(8);
 }
 
 void EventSystem::AddCanvas(Canvas& canvas) {
@@ -123,8 +186,26 @@ void EventSystem::DeliverPointer(World& world) {
 }
 
 Graphic* EventSystem::Raycast(World& world, Vector2 screen) const {
+    // Only the trees of the canvases can hold a target, so the walk starts at each outermost
+    // canvas, taken in tree order: the rest of the world is never visited.
+    raycastRoots_.clear();
+    for (const Ref<Canvas>& ref : canvases_) {
+        const Canvas* canvas = ref.Get();
+        if (canvas == nullptr || !IsRaycastRoot(*canvas)) {
+            continue;
+        }
+        const Transform* t = &canvas->transform();
+        if (std::find(raycastRoots_.begin(), raycastRoots_.end(), t) != raycastRoots_.end()) {
+            continue; // two canvases on one entity
+        }
+        auto at = raycastRoots_.end();
+        while (at != raycastRoots_.begin() && ComesBefore(world, t, *(at - 1))) {
+            --at;
+        }
+        raycastRoots_.insert(at, t);
+    }
     Graphic* best = nullptr;
-    for (const Transform* root : world.roots()) {
+    for (const Transform* root : raycastRoots_) {
         RaycastTree(root->entity(), false, screen, best);
     }
     return best;

@@ -28,6 +28,7 @@
 class Canvas;
 class Entity;
 class Graphic;
+class Transform;
 
 class EventSystem : public WorldSystem {
 public:
@@ -56,4 +57,6 @@ private:
     Ref<Entity> upHandler_;
     Ref<Entity> clickHandler_;
     std::vector<Ref<Canvas>> canvases_;
+    // The outermost canvases a raycast walks, in tree order; kept so a raycast allocates nothing.
+    mutable std::vector<const Transform*> raycastRoots_;
 };

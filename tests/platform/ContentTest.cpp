@@ -1,5 +1,6 @@
 #include "platform/content/Content.h"
 
+#include "TempContent.h"
 #include "WorldFixture.h"
 #include "platform/Log.h"
 #include "platform/content/Template.h"
@@ -720,4 +721,67 @@ TEST_F(ContentTest, ForgetDropsTheFilesLoadsAndEveryTemplateButKeepsOtherAssets)
     EXPECT_EQ(textLoads, 2);
     content().Forget("data/drone-1");
     EXPECT_NE(content().Load<TestDroneData>("data/drone-1"), drone);
+}
+
+// Every World has its own Content, but a file parsed in one is not parsed again in the next
+// unless its bytes changed: an edit between two Worlds, even one of the same length, is seen.
+TEST(ContentAcrossWorldsTest, AFileEditedBetweenWorldsIsReadAfresh) {
+    TempContent files;
+    auto nameIn = [&](std::vector<std::string>& errors) {
+        WorldOptions options = TestWorldOptions();
+        options.contentRoot = files.root();
+        World world(options);
+        std::shared_ptr<const Template> tree = world.content().LoadTemplate("templates/box", errors);
+        return tree ? tree->name() : std::string("(refused)");
+    };
+    const struct {
+        const char* bytes;
+        const char* name;
+        const char* fault;
+    } edits[] = {
+        {R"({"name": "Alpha"})", "Alpha", nullptr},
+        {R"({"name": "Bravo"})", "Bravo", nullptr},
+        {R"({"name": "Bravo")", "(refused)", "templates/box.json: line 1, column 17"},
+        {R"({"name": "Alpha"})", "Alpha", nullptr},
+        {R"({"nome": "Alpha"})", "(refused)", "templates/box.json: /nome: unknown key"},
+    };
+    for (const auto& edit : edits) {
+        files.Write("templates/box.json", edit.bytes);
+        std::vector<std::string> errors;
+        EXPECT_EQ(nameIn(errors), edit.name) << edit.bytes;
+        if (edit.fault == nullptr) {
+            EXPECT_TRUE(errors.empty()) << Join(errors);
+        } else {
+            EXPECT_THAT(Join(errors), ::testing::HasSubstr(edit.fault)) << edit.bytes;
+        }
+    }
+}
+
+// A tree reused by the next World stays true to what that World reads: a nested file edited
+// under an unchanged outer file, or a layer name that the project's layer list now puts
+// elsewhere, gives a tree parsed afresh.
+TEST(ContentAcrossWorldsTest, AReusedTreeFollowsNestedFilesAndLayerNames) {
+    TempContent files;
+    files.Write("templates/crate.json",
+                R"({"template": "templates/box", "children": [{"name": "Lid", "layer": "Lids"}]})");
+    auto load = [&](const char* box, int lidsLayer) {
+        files.Write("templates/box.json", box);
+        files.Write("physics.json",
+                    "{\"layers\": {\"Default\": 0, \"Lids\": " + std::to_string(lidsLayer) + "}}");
+        WorldOptions options = TestWorldOptions();
+        options.contentRoot = files.root();
+        World world(options);
+        std::vector<std::string> errors;
+        std::shared_ptr<const Template> tree = world.content().LoadTemplate("templates/crate", errors);
+        EXPECT_TRUE(tree) << Join(errors);
+        if (!tree) {
+            return std::string();
+        }
+        const TemplateNode& lid = tree->node(tree->FindNode(0, "Lid"));
+        return tree->name() + " " + std::to_string(lid.layer);
+    };
+    EXPECT_EQ(load(R"({"name": "Box"})", 9), "Box 9");
+    EXPECT_EQ(load(R"({"name": "Box"})", 9), "Box 9");
+    EXPECT_EQ(load(R"({"name": "Bin"})", 9), "Bin 9");
+    EXPECT_EQ(load(R"({"name": "Bin"})", 12), "Bin 12");
 }

@@ -288,4 +288,41 @@ TEST_F(EventSystemTest, RaycastOnlySeesGraphicsUnderACanvas) {
     EXPECT_EQ(events().Raycast(world, {900, 900}), nullptr);
 }
 
+TEST_F(EventSystemTest, CanvasesStackInTreeOrderWhereverTheyHang) {
+    // A second canvas two levels down a later root, and a third nested in the fixture's canvas:
+    // the later one in tree order is on top, whatever order the canvases were made in.
+    Entity& holder = world.CreateEntity("holder");
+    Entity& shelf = world.CreateEntity("shelf", &holder);
+    Entity& overlay = world.CreateEntity("overlay", &shelf);
+    overlay.AddComponent<RectTransform>();
+    overlay.AddComponent<Canvas>();
+    Target("overlayButton", {500, 500}, {200, 200}, &overlay);
+    Entity& inner = Box("inner", {0, 0}, {0, 0}).entity();
+    inner.AddComponent<Canvas>();
+    Target("innerButton", {500, 500}, {200, 200}, &inner);
+    Entity& back = Target("back", {500, 500});
+
+    EXPECT_EQ(events().Raycast(world, {500, 500})->name(), "overlayButton");
+    holder.transform().SetSiblingIndex(0);
+    EXPECT_EQ(events().Raycast(world, {500, 500})->name(), "back")
+        << "the fixture's canvas now comes last; its nested canvas is walked as part of it";
+    back.SetActive(false);
+    EXPECT_EQ(events().Raycast(world, {500, 500})->name(), "innerButton");
+
+    CanvasGroup& group = shelf.AddComponent<CanvasGroup>();
+    holder.transform().SetSiblingIndex(1);
+    group.SetBlocksRaycasts(false);
+    EXPECT_EQ(events().Raycast(world, {500, 500})->name(), "innerButton")
+        << "a group above a canvas that lets the pointer through hides all of it";
+    group.SetBlocksRaycasts(true);
+    overlay.GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_EQ(events().Raycast(world, {500, 500})->name(), "innerButton")
+        << "a switched-off canvas makes no targets";
+    overlay.GetComponent<Canvas>()->SetEnabled(true);
+    EXPECT_EQ(events().Raycast(world, {500, 500})->name(), "overlayButton");
+    world.Destroy(overlay);
+    world.Step();
+    EXPECT_EQ(events().Raycast(world, {500, 500})->name(), "innerButton");
+}
+
 } // namespace
