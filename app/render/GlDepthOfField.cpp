@@ -22,7 +22,8 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
         !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
         !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
                         cache) ||
-        !stretch_.Build("depth-of-field stretch", STRETCH_VERTEX, STRETCH_FRAGMENT, error, {}, cache)) {
+        !composite_.Build("depth-of-field composite", COMPOSITE_VERTEX, DOF_COMPOSITE_FRAGMENT, error, {},
+                          cache)) {
         return false;
     }
     downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_sceneSize"),
@@ -30,7 +31,7 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     downsampleHalfScene_ = downsampleHalf_.Uniform("u_scene");
     blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
-    stretchScene_ = stretch_.Uniform("u_scene");
+    compositeUniforms_ = {composite_.Uniform("u_scene"), composite_.Uniform("u_blur")};
     glGenVertexArrays(1, &emptyArray_);
     return true;
 }
@@ -118,8 +119,27 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
     glDepthMask(GL_FALSE);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, 0);
-
-    // The blurred copy laid over the scene at the scene's own size, out-of-focus pixels only.
+    glBindSampler(1, 0);
+    if (stretched) {
+        // One pass over the viewport: the scene stretched, the blurred copy laid over it where
+        // the scene's alpha says a pixel is out of focus.
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_BLEND);
+        composite_.Use();
+        glUniform1i(compositeUniforms_.scene, 0);
+        glUniform1i(compositeUniforms_.blur, 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, blurred_.colorTexture());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+        return 1;
+    }
     const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
     scene.Bind();
     glViewport(0, 0, scene.width(), scene.height());
@@ -139,20 +159,10 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
     glDisable(GL_BLEND);
     glDepthFunc(GL_LEQUAL);
 
-    if (stretched) {
-        // The finished scene stretched over the viewport: one filtered read per pixel.
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
-        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-        stretch_.Use();
-        glUniform1i(stretchScene_, 0);
-        glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        ++draws;
-    }
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
-    if (!stretched && &scene == &ownScene_) {
+    if (&scene == &ownScene_) {
         // A straight copy into the viewport: no texture reads for a pixel that is only passed on.
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
         glBlitFramebuffer(0, 0, scene.width(), scene.height(), viewport.x, viewport.y,

@@ -19,8 +19,10 @@
 //      The sky, marked with SKY_STENCIL by the renderer, is left as it is: a blurred gradient is
 //      the same gradient;
 //   4. with a target of this pass's own, the scene copied into the viewport of the framebuffer
-//      that was bound before Begin; a scene drawn smaller is stretched over it, filtered (one
-//      read per pixel of the picture: the blur was laid on at the scene's size).
+//      that was bound before Begin.
+// A scene drawn smaller is finished in one pass instead of 3 and 4: stretched over the viewport
+// with the blurred copy laid over it where the scene's alpha (the circle of confusion, a whole
+// 1 for the sky, which no surface reaches) is neither 0 nor 1.
 // A point is sharp from 0.6 to 1.67 times the focus distance, a third soft at four times it
 // and fully soft far off. Needs a current GL context from Init to destruction.
 
@@ -84,7 +86,7 @@ private:
     GlShader downsampleHalf_;
     GlShader blur_;
     GlShader overlay_;
-    GlShader stretch_;
+    GlShader composite_;
     struct {
         GLint scene, sceneSize, tap;
     } downsampleUniforms_{};
@@ -95,7 +97,9 @@ private:
     struct {
         GLint blur, depth;
     } overlayUniforms_{};
-    GLint stretchScene_ = -1;
+    struct {
+        GLint scene, blur;
+    } compositeUniforms_{};
     OffscreenTarget ownScene_{OffscreenTarget::Attachments::ColorAndDepth};
     OffscreenTarget small_{OffscreenTarget::Attachments::Color};
     OffscreenTarget blurred_{OffscreenTarget::Attachments::Color};

@@ -392,7 +392,7 @@ void main() {
 }
 )";
 
-const char* const STRETCH_VERTEX = R"(
+const char* const COMPOSITE_VERTEX = R"(
 out vec2 v_uv;
 void main() {
     // Two triangles that make the viewport's rectangle.
@@ -404,14 +404,18 @@ void main() {
 }
 )";
 
-const char* const STRETCH_FRAGMENT = R"(
+const char* const DOF_COMPOSITE_FRAGMENT = R"(
 precision highp float;
 uniform sampler2D u_scene;
+uniform sampler2D u_blur;
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 void main() {
-    // Alpha held the circle of confusion; the picture itself is opaque.
-    o_color = vec4(texture(u_scene, v_uv).rgb, 1.0);
+    vec4 scene = texture(u_scene, v_uv);
+    vec4 blurred = texture(u_blur, v_uv);
+    // Out of focus: a circle above 0; the sky's whole 1 is left as it is.
+    float soft = step(0.5 / 255.0, scene.a) * step(scene.a, 254.5 / 255.0);
+    o_color = vec4(mix(scene.rgb, blurred.rgb, blurred.a * soft), 1.0);
 }
 )";
 

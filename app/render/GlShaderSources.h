@@ -18,8 +18,9 @@
 //   (DOF_CIRCLE_OF_CONFUSION, in the surface's header), the scene's small copy carries it on
 //   (downsample, in variants by TAPS: 1 where the copy is exactly half the scene's size, else 4),
 //   a blur of it in one pass, and the overlay that lays it over the sharp scene as far as each
-//   point is out of focus, at a depth that the depth test turns into a mask; a scene drawn
-//   smaller than the picture is then stretched over the viewport (stretch).
+//   point is out of focus, at a depth that the depth test turns into a mask; for a scene drawn
+//   smaller than the picture, the composite instead: the scene stretched over the viewport
+//   with the blurred copy laid over it where the scene's alpha says it is out of focus.
 // Every program writes colours premultiplied by alpha.
 
 #include <string>
@@ -49,7 +50,7 @@ extern const char* const DOF_DOWNSAMPLE_FRAGMENT;
 extern const char* const DOF_BLUR_FRAGMENT;
 extern const char* const DOF_OVERLAY_VERTEX;
 extern const char* const DOF_OVERLAY_FRAGMENT;
-extern const char* const STRETCH_VERTEX;
-extern const char* const STRETCH_FRAGMENT;
+extern const char* const COMPOSITE_VERTEX;
+extern const char* const DOF_COMPOSITE_FRAGMENT;
 
 } // namespace GlShaderSources
