@@ -304,10 +304,17 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport) {
 
 void GlRenderer::DrawToWindow(const RenderFrame& frame, Vector2 drawable) {
     OffscreenTarget::BindWindow();
-    glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Draw(frame, Letterbox::Fit(frame.screenSize, drawable));
+    const Letterbox::PixelRect viewport = Letterbox::Fit(frame.screenSize, drawable);
+    // Every pass clears or covers the viewport itself, so only bars beside it need the clear
+    // (a whole window's colour and depth cost a software rasteriser as much as a small scene).
+    if (viewport.x > 0 || viewport.y > 0 || viewport.width < static_cast<int>(drawable.x) ||
+        viewport.height < static_cast<int>(drawable.y)) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    Draw(frame, viewport);
 }
 
 void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& target) {
