@@ -58,11 +58,16 @@ void Fill(MeshInstanceData& out, const MeshDraw& draw) {
     out.uvTransform[3] = draw.textureScale.y;
 }
 
-// A sphere no wider than this on the screen is drawn with the coarse one: its facets are then
-// no larger than the full sphere's at twice the size.
-constexpr float COARSE_SPHERE_PIXELS = 48.0f;
-constexpr int COARSE_SPHERE_RINGS = 8;
-constexpr int COARSE_SPHERE_SEGMENTS = 12;
+// A sphere no wider on the screen than one of these is drawn with its coarser mesh. Below 48
+// pixels the facets are no larger than the full sphere's at twice the size; below 24 a ball of
+// 80 triangles keeps a round outline (a bullet or a tree far off takes a few dozen triangles,
+// not hundreds: each triangle costs a software rasteriser thousands of instructions to set up).
+struct CoarseSphere {
+    float pixels;
+    int rings;
+    int segments;
+};
+constexpr CoarseSphere COARSE_SPHERES[] = {{48.0f, 8, 12}, {24.0f, 6, 8}};
 
 // Draws that can share one instanced call, given the mesh each is drawn with.
 bool SameBatch(const Mesh* meshA, const MeshDraw& a, const Mesh* meshB, const MeshDraw& b) {
@@ -145,9 +150,12 @@ std::vector<uint16_t> GridIndices() {
 
 } // namespace
 
-GlRenderer::GlRenderer(GlyphAtlas& atlas)
-    : atlas_(atlas), sphere_(Mesh::Primitive(MeshKind::Sphere)),
-      coarseSphere_(Mesh::Sphere(COARSE_SPHERE_RINGS, COARSE_SPHERE_SEGMENTS)) {}
+GlRenderer::GlRenderer(GlyphAtlas& atlas) : atlas_(atlas), sphere_(Mesh::Primitive(MeshKind::Sphere)) {
+    static_assert(std::size(COARSE_SPHERES) == std::tuple_size_v<decltype(coarseSpheres_)>);
+    for (size_t i = 0; i < coarseSpheres_.size(); ++i) {
+        coarseSpheres_[i] = Mesh::Sphere(COARSE_SPHERES[i].rings, COARSE_SPHERES[i].segments);
+    }
+}
 
 GlRenderer::~GlRenderer() {
     if (!initialised_) {
@@ -451,9 +459,12 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
             continue;
         }
         const std::shared_ptr<const Mesh>* mesh = &draw.mesh;
-        if (draw.mesh == sphere_ && distance > 0.0f &&
-            LargestScale(draw.model) * pixelsPerUnit / distance < COARSE_SPHERE_PIXELS) {
-            mesh = &coarseSphere_;
+        if (draw.mesh == sphere_ && distance > 0.0f) {
+            const float pixels = LargestScale(draw.model) * pixelsPerUnit / distance;
+            for (size_t level = 0; level < coarseSpheres_.size() && pixels < COARSE_SPHERES[level].pixels;
+                 ++level) {
+                mesh = &coarseSpheres_[level];
+            }
         }
         visible_.push_back({i, distance, mesh});
     }

@@ -124,7 +124,8 @@ private:
 
     GlyphAtlas& atlas_;
     std::shared_ptr<const Mesh> sphere_;
-    std::shared_ptr<const Mesh> coarseSphere_;
+    // Coarser spheres for smaller ones on the screen (see COARSE_SPHERES).
+    std::array<std::shared_ptr<const Mesh>, 2> coarseSpheres_;
     GlShader sky_;
     std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.
