@@ -58,16 +58,14 @@ void Fill(MeshInstanceData& out, const MeshDraw& draw) {
     out.uvTransform[3] = draw.textureScale.y;
 }
 
-// A sphere no wider on the screen than one of these is drawn with its coarser mesh. Below 48
-// pixels the facets are no larger than the full sphere's at twice the size; below 24 a ball of
-// 80 triangles keeps a round outline (a bullet or a tree far off takes a few dozen triangles,
-// not hundreds: each triangle costs a software rasteriser thousands of instructions to set up).
-struct CoarseSphere {
-    float pixels;
-    int rings;
-    int segments;
-};
-constexpr CoarseSphere COARSE_SPHERES[] = {{48.0f, 8, 12}, {24.0f, 6, 8}};
+// A sphere or cylinder no wider on the screen than one of these is drawn with a coarser mesh.
+// Below 48 pixels the facets are no larger than the full mesh's at twice the size; below 24 a
+// ball of 80 triangles and a cylinder of 8 sides keep a round outline (a bullet or a tree far
+// off takes a few dozen triangles, not hundreds: each triangle costs a software rasteriser
+// thousands of instructions to set up).
+constexpr float COARSE_PIXELS[] = {48.0f, 24.0f};
+constexpr int COARSE_SPHERES[][2] = {{8, 12}, {6, 8}};
+constexpr int COARSE_CYLINDERS[] = {12, 8};
 
 // Draws that can share one instanced call, given the mesh each is drawn with.
 bool SameBatch(const Mesh* meshA, const MeshDraw& a, const Mesh* meshB, const MeshDraw& b) {
@@ -150,10 +148,15 @@ std::vector<uint16_t> GridIndices() {
 
 } // namespace
 
-GlRenderer::GlRenderer(GlyphAtlas& atlas) : atlas_(atlas), sphere_(Mesh::Primitive(MeshKind::Sphere)) {
-    static_assert(std::size(COARSE_SPHERES) == std::tuple_size_v<decltype(coarseSpheres_)>);
-    for (size_t i = 0; i < coarseSpheres_.size(); ++i) {
-        coarseSpheres_[i] = Mesh::Sphere(COARSE_SPHERES[i].rings, COARSE_SPHERES[i].segments);
+GlRenderer::GlRenderer(GlyphAtlas& atlas) : atlas_(atlas) {
+    static_assert(std::size(COARSE_PIXELS) == std::tuple_size_v<Coarser::Meshes>);
+    Coarser& spheres = coarser_[0];
+    Coarser& cylinders = coarser_[1];
+    spheres.full = Mesh::Primitive(MeshKind::Sphere);
+    cylinders.full = Mesh::Primitive(MeshKind::Cylinder);
+    for (size_t i = 0; i < std::size(COARSE_PIXELS); ++i) {
+        spheres.meshes[i] = Mesh::Sphere(COARSE_SPHERES[i][0], COARSE_SPHERES[i][1]);
+        cylinders.meshes[i] = Mesh::Cylinder(COARSE_CYLINDERS[i]);
     }
 }
 
@@ -459,11 +462,13 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
             continue;
         }
         const std::shared_ptr<const Mesh>* mesh = &draw.mesh;
-        if (draw.mesh == sphere_ && distance > 0.0f) {
+        for (const Coarser& coarser : coarser_) {
+            if (draw.mesh != coarser.full || distance <= 0.0f) {
+                continue;
+            }
             const float pixels = LargestScale(draw.model) * pixelsPerUnit / distance;
-            for (size_t level = 0; level < coarseSpheres_.size() && pixels < COARSE_SPHERES[level].pixels;
-                 ++level) {
-                mesh = &coarseSpheres_[level];
+            for (size_t level = 0; level < coarser.meshes.size() && pixels < COARSE_PIXELS[level]; ++level) {
+                mesh = &coarser.meshes[level];
             }
         }
         visible_.push_back({i, distance, mesh});
