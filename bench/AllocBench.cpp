@@ -31,6 +31,8 @@ std::atomic<size_t> allocations{0};
 // Counting (and printing stacks) only inside the timed window.
 std::atomic<bool> watching{false};
 bool printStacks = false;
+// The frame being played: the listener hears of a frame once it is over.
+std::atomic<int> playing{0};
 
 void Counted() {
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -38,8 +40,10 @@ void Counted() {
         watching = false; // backtrace may allocate on its first call
         void* frames[24];
         int n = backtrace(frames, 24);
-        static const char line[] = "--- allocation\n";
-        (void)!write(2, line, sizeof line - 1);
+        char line[48];
+        const int length = std::snprintf(line, sizeof line, "--- allocation in frame %d\n",
+                                         playing.load(std::memory_order_relaxed));
+        (void)!write(2, line, static_cast<size_t>(length));
         backtrace_symbols_fd(frames, n, 2);
         watching = true;
     }
@@ -149,6 +153,7 @@ void BM_SteadyFrames(benchmark::State& state) {
             }
             last = now;
             frames = frame;
+            playing = frame + 1;
         });
         SimSummary summary;
         std::vector<std::string> faults;

@@ -43,6 +43,10 @@ Object::Object() {
     } else {
         slot = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        // Room for every slot to be free at once, so an object going never allocates.
+        if (t.free.capacity() < t.slots.size()) {
+            t.free.reserve(t.slots.capacity());
+        }
     }
     t.slots[slot].object = this;
     id_ = {slot, t.slots[slot].generation};

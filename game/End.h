@@ -4,7 +4,10 @@
 // skipped and take no number) and hands each its colour: the HSB blend from `bonusStart` toward
 // `bonusEnd` at i / n, n being the number of direct children of `bonusParent`. The craft's
 // collider (tag "Player") entering it switches its collider off, so it fires once, and sends the
-// runner into its finish sequence toward `endPos`.
+// runner into its finish sequence toward `endPos`. In the level's first frame it also has the game
+// panel make the coins of the largest payout the finish can make, the timers and the physics make
+// room for what the run schedules and switches on, so neither paying nor upgrading nor bursting
+// walls builds anything.
 //
 // EndAnim (the celebration camera, then GameEnd one second later: the effects under
 // `particles` play and the level is won) is not part of the game flow, which ends the level
@@ -23,6 +26,7 @@ public:
     Ref<Transform> particles;
 
     void OnStart() override;
+    void OnFrame() override;
     void OnTriggerContact(Collider& other) override;
 
     static void Describe(TypeBuilder<End>& t);
@@ -30,6 +34,16 @@ public:
 private:
     void EndAnim();
     void GameEnd();
+    // Coins for the top payout (the top drone and weapon levels times `topMultiplier`, at least
+    // 1) and timers for every stack and the finish.
+    void ReserveForRun(int topMultiplier);
+
+    static constexpr int FINISH_TIMERS = 2;
+    // The runner's body to the marker's side and height, its punch, the root's run to it.
+    static constexpr int FINISH_TWEENS = 4;
+
+    int bonusCount_ = 0;
+    bool reserved_ = false;
 
     Ref<Transform> bonusParent;
     Color bonusStart = Color::white;

@@ -55,10 +55,17 @@ void PlayerSwerve::Stunned() {
     }
 }
 
+void PlayerSwerve::OnStart() {
+    if (Transform* root = confetti.Get()) {
+        root->entity().GetComponentsInChildren<ParticleSystem>(true, confettiSystems_);
+    }
+}
+
 void PlayerSwerve::GameEnded() {
     if (Transform* root = confetti.Get()) {
         // Each system is played on its own, so a system under another is not restarted twice.
-        for (ParticleSystem* system : root->entity().GetComponentsInChildren<ParticleSystem>()) {
+        root->entity().GetComponentsInChildren<ParticleSystem>(false, confettiSystems_);
+        for (ParticleSystem* system : confettiSystems_) {
             system->Play(false);
         }
     }

@@ -15,6 +15,7 @@
 #include "platform/content/TypeRegistry.h"
 
 #include <string>
+#include <vector>
 
 class ParticleSystem;
 class TextLabel;
@@ -46,6 +47,11 @@ public:
 
     static void Describe(TypeBuilder<PlayerSwerve>& t);
 
+    void OnStart() override;
+
 private:
     void SpinEnded();
+
+    // The confetti's systems, found again at the end into this list (room made at the start).
+    std::vector<ParticleSystem*> confettiSystems_;
 };

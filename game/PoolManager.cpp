@@ -114,9 +114,14 @@ void PoolManager::Pool::Reserve(int count) {
     const int have = parent->childCount() - 1 + active->childCount() + reserve->childCount();
     for (int made = have; made < count; ++made) {
         if (world.Instantiate(preserved, reserve) == nullptr) {
-            return;
+            break;
         }
     }
+    // Every object may be in use, or at rest, at once: handing out and giving back moves them
+    // between lists that have room for all.
+    const int all = parent->childCount() + active->childCount() + reserve->childCount();
+    parent->ReserveChildren(all);
+    active->ReserveChildren(all);
 }
 
 void PoolManager::Pool::RefillPool() {

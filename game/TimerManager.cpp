@@ -2,6 +2,8 @@
 
 #include "platform/World.h"
 
+#include <algorithm>
+
 template <class D>
 TimerManager::Holder<D>::Holder(D duration_, Callback onDone_)
     : mInfo(onDone_.method()), trgt(onDone_.target()), duration(duration_), onDone_(std::move(onDone_)) {}
@@ -41,6 +43,13 @@ template <class D> void TimerManager::Holder<D>::Disable() {
 template struct TimerManager::Holder<float>;
 template struct TimerManager::Holder<int>;
 
+template <> std::vector<std::unique_ptr<TimerManager::TimerHolder>>& TimerManager::Spares<float>() {
+    return spareTimers_;
+}
+template <> std::vector<std::unique_ptr<TimerManager::FrameHolder>>& TimerManager::Spares<int>() {
+    return spareFramers_;
+}
+
 void TimerManager::OnCreate() {
     if (!instance) {
         instance = this;
@@ -78,17 +87,52 @@ template <class D> void TimerManager::RunPass(std::vector<std::unique_ptr<Holder
             removeQueue_.push_back(i - removeQueue_.size());
         }
     }
+    std::vector<std::unique_ptr<Holder<D>>>& spares = Spares<D>();
     for (size_t index : removeQueue_) {
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        const auto at = list.begin() + static_cast<std::ptrdiff_t>(index);
+        spares.push_back(std::move(*at));
+        list.erase(at);
     }
 }
 
+template <class D>
+std::unique_ptr<TimerManager::Holder<D>>
+TimerManager::TakeHolder(std::vector<std::unique_ptr<Holder<D>>>& list, D duration, Callback onDone) {
+    std::vector<std::unique_ptr<Holder<D>>>& spares = Spares<D>();
+    if (spares.empty()) {
+        // One more than ever before: room for it in both lists, so sweeping it never allocates.
+        ReserveHolders(list, list.size() + 1);
+        return std::make_unique<Holder<D>>(duration, std::move(onDone));
+    }
+    std::unique_ptr<Holder<D>> holder = std::move(spares.back());
+    spares.pop_back();
+    *holder = Holder<D>(duration, std::move(onDone));
+    return holder;
+}
+
+template <class D>
+void TimerManager::ReserveHolders(std::vector<std::unique_ptr<Holder<D>>>& list, size_t count) {
+    std::vector<std::unique_ptr<Holder<D>>>& spares = Spares<D>();
+    const size_t total = std::max(count, list.size() + spares.size());
+    list.reserve(total);
+    spares.reserve(total);
+    removeQueue_.reserve(total);
+    while (list.size() + spares.size() < count) {
+        spares.push_back(std::make_unique<Holder<D>>(D{}, Callback()));
+    }
+}
+
+void TimerManager::Reserve(int timerCount, int framerCount) {
+    ReserveHolders(timers, static_cast<size_t>(std::max(timerCount, 0)));
+    ReserveHolders(framers, static_cast<size_t>(std::max(framerCount, 0)));
+}
+
 void TimerManager::SetTimer(float duration, Callback OnDone) {
-    timers.push_back(std::make_unique<TimerHolder>(duration, std::move(OnDone)));
+    timers.push_back(TakeHolder(timers, duration, std::move(OnDone)));
 }
 
 void TimerManager::SetFrame(int frameCount, Callback OnDone) {
-    framers.push_back(std::make_unique<FrameHolder>(frameCount, std::move(OnDone)));
+    framers.push_back(TakeHolder(framers, frameCount, std::move(OnDone)));
 }
 
 namespace {

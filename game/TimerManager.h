@@ -9,7 +9,8 @@
 // exactly n steps' worth fires in pass n + 1; a framer of n >= 1 fires in pass n, and one of 0 or
 // less in the first pass. Durations count down in 32-bit floats, as the step length 0.02f is.
 //
-// Stopping marks holders and never removes them; the pass sweeps them out. Stops match by the
+// Stopping marks holders and never removes them; the pass sweeps them out (into a spare list the
+// next holder is taken from). Stops match by the
 // Callback's method identity alone (two objects of one class match each other); Callbacks made
 // from lambdas have no identity and can only be stopped by StopAll(). A holder whose target has
 // been destroyed is dropped at its next pass without firing.
@@ -61,6 +62,10 @@ public:
     std::vector<std::unique_ptr<FrameHolder>> framers;
     RoutineAwaiter endOfFrame = EndOfPhysicsStep();
 
+    // Makes holders now for `timerCount` timers and `framerCount` framers pending at once, so
+    // scheduling that many later allocates nothing. Holders that leave their list are kept for
+    // reuse either way.
+    void Reserve(int timerCount, int framerCount);
     void SetTimer(float duration, Callback OnDone);
     void SetFrame(int frameCount, Callback OnDone);
     void StopTimer(const Callback& checkAction);
@@ -81,6 +86,15 @@ private:
     Routine UpdateRoutine();
     template <class D> void RunPass(std::vector<std::unique_ptr<Holder<D>>>& list, D delta);
 
+    template <class D> std::vector<std::unique_ptr<Holder<D>>>& Spares();
+    template <class D>
+    std::unique_ptr<Holder<D>> TakeHolder(std::vector<std::unique_ptr<Holder<D>>>& list, D duration,
+                                          Callback onDone);
+    template <class D> void ReserveHolders(std::vector<std::unique_ptr<Holder<D>>>& list, size_t count);
+
     std::vector<size_t> removeQueue_;
+    // Holders out of their lists, ready for reuse.
+    std::vector<std::unique_ptr<TimerHolder>> spareTimers_;
+    std::vector<std::unique_ptr<FrameHolder>> spareFramers_;
     RoutineHandle routine_;
 };

@@ -23,6 +23,8 @@ Component& Entity::AddComponent(std::unique_ptr<Component> component) {
         }
     }
     components_.push_back(std::move(component));
+    world_->hooks_.CountPresent(c.hookMask_, 1);
+    world_->tree_.NoteComponentAdded();
     world_->MarkTreeChanged();
     if (activeInHierarchy_) {
         world_->RunCreation(*this);

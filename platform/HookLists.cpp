@@ -4,6 +4,8 @@
 #include "platform/Entity.h"
 #include "platform/Transform.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t ANY_HOOK = HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP;
@@ -16,6 +18,16 @@ void HookLists::CountHooked(Transform* from, int64_t delta) {
     }
     for (Transform* t = from; t != nullptr; t = t->parent_) {
         t->entity_->hookedInSubtree_ = static_cast<uint32_t>(t->entity_->hookedInSubtree_ + delta);
+    }
+}
+
+void HookLists::CountPresent(uint8_t mask, int delta) {
+    present_[3] = static_cast<size_t>(static_cast<int64_t>(present_[3]) + delta);
+    const uint8_t hooks[3] = {HOOK_FRAME, HOOK_AFTER_FRAME, HOOK_PHYSICS_STEP};
+    for (int i = 0; i < 3; ++i) {
+        if (mask & hooks[i]) {
+            present_[i] = static_cast<size_t>(static_cast<int64_t>(present_[i]) + delta);
+        }
     }
 }
 
@@ -60,6 +72,13 @@ void HookLists::Rebuild(const std::vector<Transform*>& roots) {
     frameList_.clear();
     afterFrameList_.clear();
     physicsList_.clear();
+    frameList_.reserve(present_[0]);
+    afterFrameList_.reserve(present_[1]);
+    physicsList_.reserve(present_[2]);
+    scratch_.reserve(std::max({present_[0], present_[1], present_[2]}));
+    // Any component may wait for its start.
+    pendingStarts_.reserve(present_[3]);
+    startScratch_.reserve(present_[3]);
     // Inactive subtrees too: switching something on must not need a rebuild.
     for (Transform* root : roots) {
         root->entity().ForEachInTree(true, [&](const Entity& e) {

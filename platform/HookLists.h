@@ -23,6 +23,10 @@ public:
     void QueueStart(Component& c);
     // Keeps Entity::hookedInSubtree_ right from `from` up to its root.
     static void CountHooked(Transform* from, int64_t delta);
+    // Counts the components in the World, created or not, with the hooks of `mask`: the lists
+    // keep room for all of them, so creating one later (a pooled object's first switch-on)
+    // allocates nothing.
+    void CountPresent(uint8_t mask, int delta);
 
     // OnStart of every queued component that is active, repeated until none is left that can
     // start (a level built inside an OnStart gets its own OnStart calls in the same pass).
@@ -41,4 +45,6 @@ private:
     std::vector<Component*> scratch_;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Component>> startScratch_;
+    // Components present per hook (frame, after-frame, physics step), and in all.
+    size_t present_[4] = {0, 0, 0, 0};
 };

@@ -618,9 +618,57 @@ void KeyValueStore::SetInt(std::string_view key, int value) {
         }
         found->second = value;
     } else {
-        values_.emplace(std::string(key), value);
+        auto spare = std::find_if(spareValues_.begin(), spareValues_.end(),
+                                  [key](const auto& node) { return node.key() == key; });
+        if (spare != spareValues_.end()) {
+            spare->mapped() = value;
+            values_.insert(std::move(*spare));
+            spareValues_.erase(spare);
+        } else {
+            values_.emplace(std::string(key), value);
+        }
     }
-    changed_.emplace(key);
+    MarkChanged(key);
+}
+
+void KeyValueStore::MarkChanged(std::string_view key) {
+    if (changed_.find(key) != changed_.end()) {
+        return;
+    }
+    if (spareChanged_.empty()) {
+        changed_.emplace(key);
+        return;
+    }
+    auto node = std::move(spareChanged_.back());
+    spareChanged_.pop_back();
+    node.value().assign(key);
+    changed_.insert(std::move(node));
+}
+
+void KeyValueStore::ForgetChanges() {
+    while (!changed_.empty()) {
+        spareChanged_.push_back(changed_.extract(changed_.begin()));
+    }
+}
+
+void KeyValueStore::ReserveKeys(std::initializer_list<std::string_view> keys) {
+    spareChanged_.reserve(changed_.size() + std::max(spareChanged_.size(), keys.size()));
+    for (std::string_view key : keys) {
+        if (values_.find(key) == values_.end() &&
+            std::none_of(spareValues_.begin(), spareValues_.end(),
+                         [key](const auto& node) { return node.key() == key; })) {
+            std::map<std::string, int, std::less<>> made;
+            made.emplace(std::string(key), 0);
+            spareValues_.push_back(made.extract(made.begin()));
+        }
+    }
+    // A mark for each key, all of them changed at once; named for the keys, so renaming one for
+    // its next key stays within its room.
+    for (auto key = keys.begin(); spareChanged_.size() < keys.size(); ++key) {
+        std::set<std::string, std::less<>> mark;
+        mark.emplace(*key);
+        spareChanged_.push_back(mark.extract(mark.begin()));
+    }
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
@@ -632,12 +680,12 @@ void KeyValueStore::DeleteKey(std::string_view key) {
     if (auto found = values_.find(key); found != values_.end()) {
         values_.erase(found);
     }
-    changed_.emplace(key);
+    MarkChanged(key);
 }
 
 void KeyValueStore::Save() {
     if (database_ == nullptr) {
-        changed_.clear();
+        ForgetChanges();
         return;
     }
     if (changed_.empty()) {
@@ -645,7 +693,7 @@ void KeyValueStore::Save() {
     }
     std::string failure = database_->Write(values_, changed_);
     if (failure.empty()) {
-        changed_.clear();
+        ForgetChanges();
         lastSaveFailure_.clear();
         ++writes_;
         return;

@@ -17,6 +17,7 @@
 // (inUse()). The kernel drops the lock of a process that dies, so a killed game never blocks the
 // next.
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,6 +39,9 @@ public:
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void Save();
+    // Makes room now for `keys` (the keys a caller will set), so setting and saving them later
+    // allocates nothing: entries for keys not held yet, and for marking each as changed.
+    void ReserveKeys(std::initializer_list<std::string_view> keys);
 
     const std::string& path() const { return path_; }
     // Every value held now, by key (what a replay needs to start a run from the same save).
@@ -62,12 +66,20 @@ private:
     bool Lock();
     void Unlock();
     void ReportBadRows(const std::vector<std::string>& badRows) const;
+    // Marks `key` for the next Save, in a kept entry when there is one.
+    void MarkChanged(std::string_view key);
+    // Empties the changed marks into the kept entries.
+    void ForgetChanges();
 
     std::string path_;
     std::unique_ptr<Database> database_;
     std::map<std::string, int, std::less<>> values_;
     // Keys set or deleted since the last good save; a key missing from values_ is a deletion.
     std::set<std::string, std::less<>> changed_;
+    // Entries kept for reuse: of keys not yet held (each named for its key), and of changed
+    // marks (a Save hands them back).
+    std::vector<std::map<std::string, int, std::less<>>::node_type> spareValues_;
+    std::vector<std::set<std::string, std::less<>>::node_type> spareChanged_;
     // The last Save failure reported, so a failure that repeats at every Save is told once.
     std::string lastSaveFailure_;
     // The held lock this store shares (see Lock), or "" when it holds none.

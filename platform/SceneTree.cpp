@@ -16,11 +16,31 @@ Entity& SceneTree::AddEntity(std::unique_ptr<Entity> owned, Transform* parent) {
     Entity& e = *owned;
     e.storageIndex_ = entities_.size();
     entities_.push_back(std::move(owned));
+    if (delayedDestroys_.capacity() < entities_.capacity()) {
+        ReserveForEntities(entities_.capacity());
+    }
     e.transform_.parent_ = parent;
     AttachToParent(e.transform_, -1);
     e.activeInHierarchy_ = e.activeSelf_ && (parent == nullptr || parent->entity().activeInHierarchy_);
     hooks_.MarkChanged();
     return e;
+}
+
+void SceneTree::NoteComponentAdded() {
+    ++componentCount_;
+    if (destroyedComponents_.capacity() < componentCount_) {
+        destroyedComponents_.reserve(2 * componentCount_);
+        spareComponents_.reserve(2 * componentCount_);
+    }
+}
+
+void SceneTree::ReserveForEntities(size_t count) {
+    delayedDestroys_.reserve(count);
+    destroyedEntities_.reserve(count);
+    spareEntities_.reserve(count);
+    deleteOrder_.reserve(count);
+    activationChanged_.reserve(count);
+    activationStack_.reserve(count);
 }
 
 std::vector<Transform*>& SceneTree::SiblingsOf(const Transform& t) {
@@ -296,6 +316,8 @@ void SceneTree::FlushDestroyed() {
             if (c->created_ && (c->hookMask_ & (HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP))) {
                 HookLists::CountHooked(&owner.transform_, -1);
             }
+            hooks_.CountPresent(c->hookMask_, -1);
+            --componentCount_;
             auto& list = owner.components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                        list.end());
@@ -323,6 +345,10 @@ void SceneTree::DeleteEntity(Entity& e) {
     if (index >= entities_.size() || entities_[index].get() != &e) {
         return;
     }
+    for (const auto& c : e.components_) {
+        hooks_.CountPresent(c->hookMask_, -1);
+    }
+    componentCount_ -= e.components_.size();
     if (index + 1 != entities_.size()) {
         std::swap(entities_[index], entities_.back());
         entities_[index]->storageIndex_ = index;

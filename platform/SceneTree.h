@@ -27,6 +27,10 @@ public:
 
     Entity& AddEntity(std::unique_ptr<Entity> entity, Transform* parent);
     const std::vector<Transform*>& roots() const { return roots_; }
+    // Counts a component added to an entity of the tree, keeping room to destroy every one.
+    void NoteComponentAdded();
+    // How many entities the tree has room for.
+    size_t entityRoom() const { return entities_.capacity(); }
     // Finds a root by name, then descends a slash-separated path ("Canvas/HUD").
     Entity* Find(std::string_view path) const;
     // Marks the root `entity` belongs to to survive scene loads.
@@ -64,6 +68,9 @@ private:
         int requestedFrame;
     };
 
+    // Room in the lists of destruction and activation for `count` entities at once, so that
+    // switching or destroying any part of the tree allocates nothing.
+    void ReserveForEntities(size_t count);
     void MarkComponentDestroyed(Component& c);
     void DeleteEntity(Entity& e);
 
@@ -81,5 +88,7 @@ private:
     // Room kept for FlushDestroyed.
     std::vector<Entity*> spareEntities_;
     std::vector<Component*> spareComponents_;
+    // Components on the tree's entities.
+    size_t componentCount_ = 0;
     std::vector<Entity*> deleteOrder_;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 class Entity;
+class Rigidbody;
 
 enum class Space { World, Self };
 
@@ -81,6 +82,8 @@ public:
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
+    // Room for `count` children, so moving that many under it allocates nothing.
+    void ReserveChildren(int count) { children_.reserve(static_cast<size_t>(count > 0 ? count : 0)); }
     bool IsChildOf(const Transform& ancestor) const;
     // Finds a descendant by a slash-separated path of names ("Body/Label").
     Transform* Find(std::string_view path) const;
@@ -119,6 +122,8 @@ private:
     uint32_t collidersInSubtree_ = 0;
     // The physics' first collider proxy on this entity (the rest are chained from it), or -1.
     int32_t firstCollider_ = -1;
+    // The rigid body the physics counts as this entity's (its first registered), or null.
+    Rigidbody* body_ = nullptr;
     // The World's collider-move round in which this transform was last queued for the physics.
     uint64_t colliderMoveRound_ = 0;
 };

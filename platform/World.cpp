@@ -65,8 +65,13 @@ World* World::Current() {
 }
 
 Entity& World::CreateEntity(std::string name, Entity* parent) {
-    return tree_.AddEntity(std::make_unique<Entity>(*this, std::move(name)),
-                           parent ? &parent->transform() : nullptr);
+    Entity& e = tree_.AddEntity(std::make_unique<Entity>(*this, std::move(name)),
+                                parent ? &parent->transform() : nullptr);
+    // Room for every transform to have moved, so queueing the moved ones never allocates.
+    if (movedColliderCarriers_.capacity() < tree_.entityRoom()) {
+        movedColliderCarriers_.reserve(tree_.entityRoom());
+    }
+    return e;
 }
 
 void World::Destroy(Entity& entity, float delaySeconds) {

@@ -138,6 +138,9 @@ public:
     }
     template <class T> T& System() const { return *GetSystem<T>(); }
 
+    // How many entities the scene tree has room for: a bound for lists kept per transform.
+    size_t entityRoom() const { return tree_.entityRoom(); }
+
     // --- Used by Entity, Transform and Component ---
     void MarkTreeChanged() { hooks_.MarkChanged(); }
     // Grows whenever some transform's world placement may have changed, so caches of world

@@ -19,6 +19,8 @@ void BatteryPanel::OnStart() {
     for (Image* image : barParent->entity().GetComponentsInChildren<Image>(false)) {
         image->SetColor(startColor);
     }
+    // Room for every image of the bar, so updating it allocates nothing.
+    barParent->entity().GetComponentsInChildren<Image>(true, images_);
 }
 
 void BatteryPanel::SetPanelStatus(bool status) {

@@ -2,8 +2,8 @@
 
 #include "platform/Entity.h"
 #include "platform/Log.h"
-#include "platform/World.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/RectTransform.h"
 #include "template/GameManager.h"
 #include "template/GamePanel.h"
 #include "template/UIManager.h"
@@ -12,14 +12,44 @@ using TamberTemplate::GameManager;
 using TamberTemplate::GamePanel;
 using TamberTemplate::UIManager;
 
+void CoinPiece::OnCreate() {
+    // The rect (earlier on the entity) has placed the transform by now.
+    Transform& t = transform();
+    if (RectTransform* rect = GetComponent<RectTransform>()) {
+        homeAnchored_ = rect->anchoredPosition();
+    }
+    homeLocalPosition_ = t.localPosition();
+    homeRotation_ = t.localRotation();
+    homeScale_ = t.localScale();
+    placed_ = true;
+}
+
+bool CoinPiece::resting() const {
+    return !flying_ && !entity().activeSelf() && !entity().destroyed();
+}
+
+void CoinPiece::PrepareFlight() {
+    paid_ = false;
+    if (!placed_) {
+        return;
+    }
+    Transform& t = transform();
+    t.SetLocalPosition(homeLocalPosition_);
+    t.SetLocalRotation(homeRotation_);
+    t.SetLocalScale(homeScale_);
+    if (RectTransform* rect = GetComponent<RectTransform>()) {
+        rect->SetAnchoredPosition(homeAnchored_);
+    }
+}
+
 void CoinPiece::Initialize(Vector3 goalPos, float delay) {
     flying_ = true;
+    paid_ = false;
     Tweens::Sequence()
         .AppendInterval(delay)
         .Append(Tweens::Move(transform(), goalPos, 0.5f).SetEase(Ease::InQuad))
         .Append(Tweens::Scale(transform(), 0.0f, 0.5f).SetEase(Ease::InBack))
         .OnComplete(Callback::Of<&CoinPiece::Arrive>(this));
-    world().Destroy(entity(), delay + 1.1f);
 }
 
 void CoinPiece::Arrive() {
@@ -36,6 +66,9 @@ void CoinPiece::Arrive() {
     } else {
         Log::Error("a coin arrived but there is no GameManager to count it");
     }
+    // Shrunk to nothing at the icon: it rests until the next award.
+    flying_ = false;
+    entity().SetActive(false);
 }
 
 void CoinPiece::OnDestroy() {

@@ -21,6 +21,8 @@ void DataManager::OnCreate() {
 
 void DataManager::GetDatas() {
     KeyValueStore& store = world().store();
+    // Saving at a level's end then allocates nothing.
+    store.ReserveKeys({LEVEL_DATA, MONEY_DATA, SOUND_DATA, VIBRATION_DATA});
     level = store.GetInt(LEVEL_DATA, 1);
     money = store.GetInt(MONEY_DATA, 0);
     std::string repaired;

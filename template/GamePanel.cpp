@@ -16,6 +16,7 @@
 #include "template/CoinPiece.h"
 #include "template/GameManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -25,6 +26,11 @@ namespace TamberTemplate {
 namespace {
 
 const char* const COIN_TEMPLATE = "ui/coin";
+// Tweens a coin flies with: its pop, and a sequence (the wait, the flight to the icon, the
+// shrink) whose last two steps are tweens; and those of a roll of the counter (the punch and the
+// value).
+constexpr int COIN_TWEENS = 4;
+constexpr int ROLL_TWEENS = 2;
 
 // A uniformly random point inside the unit circle.
 Vector2 InsideUnitCircle() {
@@ -146,12 +152,85 @@ void GamePanel::SpawnMoney(int amount) {
     ShowCoins(amount);
 }
 
+const Template* GamePanel::CoinTemplate() {
+    if (!coinTemplate_) {
+        coinTemplate_ = world().content().LoadTemplate(COIN_TEMPLATE);
+    }
+    return coinTemplate_.get();
+}
+
+void GamePanel::ReserveCoins(int count) {
+    const Template* coinTemplate = CoinTemplate();
+    if (coinTemplate == nullptr) {
+        return; // ShowCoins reports it when there is something to show
+    }
+    int resting = 0;
+    for (const Ref<CoinPiece>& coin : coins_) {
+        resting += coin && coin->resting() ? 1 : 0;
+    }
+    coins_.reserve(coins_.size() + static_cast<size_t>(std::max(0, count - resting)));
+    for (; resting < count; ++resting) {
+        Entity* coin = nullptr;
+        {
+            // Switched off before anything on it is created: its first flight creates it, as it
+            // would a coin made then.
+            World::BuildScope scope(world());
+            coin = world().Instantiate(*coinTemplate, &transform());
+            if (coin != nullptr) {
+                coin->SetActive(false);
+            }
+        }
+        if (coin == nullptr) {
+            break;
+        }
+        CoinPiece* piece = coin->GetComponent<CoinPiece>();
+        if (piece == nullptr) {
+            world().Destroy(*coin);
+            break; // ShowCoins reports the template at the payout
+        }
+        coins_.push_back(piece);
+    }
+}
+
+int GamePanel::TweensForCoins(int count) {
+    return COIN_TWEENS * std::max(count, 0) + ROLL_TWEENS;
+}
+
+bool GamePanel::CoinsInFlight() const {
+    for (const Ref<CoinPiece>& coin : coins_) {
+        if (coin && coin->inFlight()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Entity* GamePanel::TakeCoin(const Template& coinTemplate) {
+    for (const Ref<CoinPiece>& ref : coins_) {
+        CoinPiece* coin = ref.Get();
+        if (coin != nullptr && coin->resting()) {
+            // Last among the panel's children, where a coin made now would stand.
+            coin->transform().SetAsLastSibling();
+            coin->PrepareFlight();
+            coin->entity().SetActive(true);
+            return &coin->entity();
+        }
+    }
+    Entity* coin = world().Instantiate(coinTemplate, &transform());
+    if (coin != nullptr) {
+        if (CoinPiece* piece = coin->GetComponent<CoinPiece>()) {
+            coins_.push_back(piece);
+        }
+    }
+    return coin;
+}
+
 void GamePanel::ShowCoins(int amount) {
     if (amount <= 0) {
         return;
     }
-    std::shared_ptr<const Template> coinTemplate = world().content().LoadTemplate(COIN_TEMPLATE);
-    if (!coinTemplate) {
+    const Template* coinTemplate = CoinTemplate();
+    if (coinTemplate == nullptr) {
         Log::Error("GamePanel on \"" + name() + "\": no coin template at " + COIN_TEMPLATE + "; " +
                    std::to_string(amount) + " coins shown on the counter at once");
         ShowMoney(amount);
@@ -161,7 +240,7 @@ void GamePanel::ShowCoins(int amount) {
         Log::Error("GamePanel on \"" + name() + "\" has no coinIconPos for the coins to fly to");
     }
     for (int i = 0; i < amount; ++i) {
-        Entity* coin = world().Instantiate(*coinTemplate, &transform());
+        Entity* coin = TakeCoin(*coinTemplate);
         if (coin == nullptr) {
             // The instantiation has said why on the log; the unit still reaches the counter.
             ShowMoney(1);

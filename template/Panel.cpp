@@ -38,14 +38,17 @@ void Panel::ActiveSmooth(bool isActive, float duration, Callback onComplete) {
         entity().SetActive(true);
         Tweens::Fade(*g, 1.0f, duration).OnComplete(std::move(onComplete));
     } else {
-        Tweens::Fade(*g, 0.0f, duration).OnComplete(Callback::Bind(this, [this, onComplete] {
-            FinishFadeOut(onComplete);
-        }));
+        // Kept here rather than in a lambda the tween would have to hold on the heap; a later fade
+        // kills this one first, so the one kept is always the running fade's.
+        fadedOut_ = std::move(onComplete);
+        Tweens::Fade(*g, 0.0f, duration).OnComplete(Callback::Of<&Panel::FinishFadeOut>(this));
     }
 }
 
-void Panel::FinishFadeOut(Callback onComplete) {
+void Panel::FinishFadeOut() {
     entity().SetActive(false);
+    const Callback onComplete = std::move(fadedOut_);
+    fadedOut_ = Callback();
     if (onComplete) {
         onComplete.Invoke();
     }

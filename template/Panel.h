@@ -31,5 +31,8 @@ protected:
 private:
     // The group, or null after reporting which panel lacks one and what wanted it.
     CanvasGroup* RequireGroup(const char* operation) const;
-    void FinishFadeOut(Callback onComplete);
+    void FinishFadeOut();
+
+    // What to call once the fade out in progress has switched the panel off.
+    Callback fadedOut_;
 };

@@ -212,6 +212,20 @@ void AutoBot::Survey() {
     std::stable_sort(byNearEnd_.begin(), byNearEnd_.end(),
                      [this](uint32_t a, uint32_t b) { return things_[a].nearEnd < things_[b].nearEnd; });
     inReach_.reserve(things_.size());
+    // A thing shows as at most ITEMS_PER_THING items, and a model's colliders are among those
+    // under the model parents: room for the busiest look, plan and measure, made now.
+    view_.reserve(things_.size() * ITEMS_PER_THING);
+    plannedView_.reserve(things_.size() * ITEMS_PER_THING);
+    if (const PlayerController* player = Player()) {
+        planner_.Reserve(things_.size() * ITEMS_PER_THING, player->roadClamp);
+        size_t colliders = 0;
+        for (const Ref<Transform>& models : {player->vehiclesParent, player->weaponsParent}) {
+            if (const Transform* parent = models.Get()) {
+                colliders += parent->entity().GetComponentsInChildren<Collider>(true).size();
+            }
+        }
+        measured_.reserve(colliders);
+    }
 }
 
 const std::vector<uint32_t>& AutoBot::InReach(float here) {
@@ -301,8 +315,8 @@ void AutoBot::MeasureCraft(const PlayerController& player) {
         }
         const Vector3 scale = parent->lossyScale();
         const float height = root.InverseTransformPoint(parent->position()).y;
-        for (const Collider* collider :
-             parent->GetChild(level)->entity().GetComponentsInChildren<Collider>(true)) {
+        parent->GetChild(level)->entity().GetComponentsInChildren<Collider>(true, measured_);
+        for (const Collider* collider : measured_) {
             Vector3 corners[8];
             const int n = Corners(collider->WorldShape(), corners);
             for (int i = 0; i < n; ++i) {

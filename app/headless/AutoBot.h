@@ -55,6 +55,9 @@ public:
     static constexpr float SIGHT = 50.0f;
     // The bot looks ahead every this many frames, and plans again at least every REPLAN_FRAMES.
     static constexpr int LOOK_FRAMES = 3;
+    // The most items one thing shows as: an obstacle, blocked where it starts and where it ends,
+    // each with a clearance either side.
+    static constexpr size_t ITEMS_PER_THING = 6;
     static constexpr int REPLAN_FRAMES = 15;
     // The craft is on the line it steers for once this close to it, world units.
     static constexpr float ON_LINE = 0.05f;
@@ -120,6 +123,8 @@ private:
     // looking allocates nothing once the busiest view has been seen.
     std::vector<LaneItem> view_;
     std::vector<LaneItem> plannedView_;
+    // The colliders of the models measured, kept for the next measure.
+    std::vector<Collider*> measured_;
     float target_ = 0.0f;
     int frame_ = 0;
     // When the bot last planned (none yet on a new play), and the side of its line the craft

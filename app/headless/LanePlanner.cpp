@@ -75,13 +75,35 @@ void LanePlanner::Reach(const LaneCraft& craft, float x, float seconds, float& l
     high = x + (craft.roadClamp - x) * share;
 }
 
+size_t LanePlanner::Width(float roadClamp, int& half) {
+    half = static_cast<int>(std::floor(std::max(roadClamp, 0.0f) / STEP + 1e-4f));
+    return static_cast<size_t>(2 * half + 1);
+}
+
+void LanePlanner::Reserve(size_t items, float roadClamp) {
+    int half = 0;
+    const size_t width = Width(roadClamp, half);
+    for (std::vector<float>* bins :
+         {&offsets_, &best_, &next_, &values_, &groupBest_, &leftKey_, &rightKey_}) {
+        bins->reserve(width);
+    }
+    low_.reserve(width);
+    high_.reserve(width);
+    ahead_.reserve(items);
+    slices_.reserve(items);
+    groups_.reserve(items);
+    from_.reserve(width * items);
+    left_.Reserve(width);
+    right_.Reserve(width);
+}
+
 float LanePlanner::Plan(const LaneCraft& craft, const std::vector<LaneItem>& items) {
     const float clamp = std::max(craft.roadClamp, 0.0f);
-    const int half = static_cast<int>(std::floor(clamp / STEP + 1e-4f));
-    const int bins = 2 * half + 1;
+    int half = 0;
+    const size_t width = Width(clamp, half);
+    const int bins = static_cast<int>(width);
     clamp_ = clamp;
     half_ = half;
-    const size_t width = static_cast<size_t>(bins);
     offsets_.resize(width);
     for (int i = 0; i < bins; ++i) {
         offsets_[static_cast<size_t>(i)] = std::clamp(static_cast<float>(i - half) * STEP, -clamp, clamp);

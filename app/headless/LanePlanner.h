@@ -42,6 +42,9 @@ class LanePlanner {
 public:
     // The sideways offset to steer for now: where the best run passes the nearest thing ahead.
     float Plan(const LaneCraft& craft, const std::vector<LaneItem>& items);
+    // Room for plans of up to `items` items on a road of half width `roadClamp`, so planning
+    // allocates nothing from the first plan on.
+    void Reserve(size_t items, float roadClamp);
 
     // Grid step across the road, world units.
     static constexpr float STEP = 0.1f;
@@ -70,11 +73,14 @@ private:
         size_t begin;
         size_t end;
     };
+    // The bins of the grid on a road of half width `roadClamp`.
+    static size_t Width(float roadClamp, int& half);
     // The largest key over a window of bins that slides right: bins enter at the back in
     // increasing order and leave from the front. The bins held have falling keys, so the front
     // holds the largest, and each bin is pushed and dropped at most once.
     class SlidingMax {
     public:
+        void Reserve(size_t capacity) { bins_.reserve(capacity); }
         void Reset(size_t capacity) {
             bins_.resize(capacity);
             head_ = 0;

@@ -5,7 +5,6 @@
 #include "platform/Entity.h"
 #include "platform/World.h"
 #include "platform/physics/Collider.h"
-#include "template/CoinPiece.h"
 #include "template/GameManager.h"
 #include "template/GamePanel.h"
 #include "template/LevelContainer.h"
@@ -157,12 +156,7 @@ bool PlayObserver::CoinsInFlight() const {
     if (panel == nullptr) {
         return false;
     }
-    for (CoinPiece* coin : panel->entity().GetComponentsInChildren<CoinPiece>(true)) {
-        if (!coin->paid()) {
-            return true;
-        }
-    }
-    return false;
+    return panel->CoinsInFlight();
 }
 
 void PlayObserver::Fill(World& world, TraceFrame& frame) const {

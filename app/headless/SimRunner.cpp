@@ -4,6 +4,7 @@
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 #include "app/headless/PlayObserver.h"
+#include "app/headless/PulseCounter.h"
 #include "app/headless/ReplayPlayback.h"
 #include "app/headless/Trace.h"
 #include "game/PlayerController.h"
@@ -137,15 +138,17 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
 
     // The observer outlives the session: the game's events hold listeners that point at it.
     PlayObserver observer;
+    // The motor outlives the session too; a sim reports no pulses, so none are kept.
+    PulseCounter motor;
     FaultLog log(warnings);
     std::ostringstream startError;
     std::optional<ReplayPlayback> playback;
     std::unique_ptr<GameSession> started;
     if (options_.replay) {
         playback.emplace(options_.replay);
-        started = playback->StartSession(options_.contentDir, startError);
+        started = playback->StartSession(options_.contentDir, startError, &motor);
     } else {
-        started = std::make_unique<GameSession>(options_);
+        started = std::make_unique<GameSession>(options_, &motor);
         // The store has said so in one line; a run must not play on another game's save.
         if (started->world().store().inUse()) {
             saveInUse_ = true;

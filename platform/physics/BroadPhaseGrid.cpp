@@ -77,6 +77,17 @@ void BroadPhaseGrid::Grow() {
     }
 }
 
+void BroadPhaseGrid::Reserve(size_t cells, size_t perCell) {
+    while (lists_.size() < cells) {
+        freeLists_.reserve(cells);
+        freeLists_.push_back(static_cast<uint32_t>(lists_.size()));
+        lists_.emplace_back();
+    }
+    for (std::vector<GridEntry>& list : lists_) {
+        list.reserve(std::max(perCell, LIST_CAPACITY));
+    }
+}
+
 void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range) {
     for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
         for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {

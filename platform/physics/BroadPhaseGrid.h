@@ -41,6 +41,11 @@ public:
     float cellSize() const { return cellSize_; }
     int32_t CellOf(float coordinate) const;
     CellRange RangeOf(const Bounds& bounds) const;
+    // The cell's key in the grid's table.
+    static uint64_t Key(int32_t x, int32_t y, int32_t z);
+    // Room for `perCell` entries in every cell list, those in use and the spare ones, and for
+    // `cells` occupied cells in all.
+    void Reserve(size_t cells, size_t perCell);
 
     void Insert(uint32_t item, uint32_t tag, const CellRange& range);
     // `range` must be the one the item was inserted with.
@@ -70,7 +75,6 @@ private:
     };
     static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
 
-    static uint64_t Key(int32_t x, int32_t y, int32_t z);
     size_t Home(uint64_t key) const;
     size_t Find(uint64_t key) const;
     void Grow();

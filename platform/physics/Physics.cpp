@@ -50,4 +50,10 @@ Vector3 gravity() {
     return physics != nullptr ? physics->settings().gravity() : PhysicsSettings().gravity();
 }
 
+void ReserveForScene() {
+    if (PhysicsWorld* physics = CurrentPhysics()) {
+        physics->ReserveForScene();
+    }
+}
+
 } // namespace Physics

@@ -33,5 +33,8 @@ bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit
 // step only.
 std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask = LayerMask::EVERYTHING);
 Vector3 gravity();
+// Room in the current World's physics for every collider and rigid body in its tree now (see
+// PhysicsWorld::ReserveForScene).
+void ReserveForScene();
 
 } // namespace Physics

@@ -95,6 +95,12 @@ void PhysicsCasts::SortByLayer() {
     sortedLayerChanges_ = physics_.world_.layerChanges();
 }
 
+void PhysicsCasts::Reserve(const std::array<size_t, PhysicsSettings::LAYER_COUNT>& onLayer) {
+    for (size_t layer = 0; layer < onLayer.size(); ++layer) {
+        proxiesOnLayer_[layer].reserve(onLayer[layer]);
+    }
+}
+
 bool PhysicsCasts::AnyCastable(int layerMask) {
     SortByLayer();
     const uint32_t mask = static_cast<uint32_t>(layerMask);

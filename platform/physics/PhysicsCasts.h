@@ -29,6 +29,8 @@ public:
     bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
                     int layerMask);
     void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& results);
+    // Room for `onLayer[l]` colliders on each layer l.
+    void Reserve(const std::array<size_t, PhysicsSettings::LAYER_COUNT>& onLayer);
 
 private:
     // Whether an enabled collider on an active entity sits on one of the mask's layers.

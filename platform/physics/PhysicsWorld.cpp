@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -18,6 +19,10 @@ namespace {
 template <class T> uint32_t TakeSlot(std::vector<T>& slots, std::vector<uint32_t>& freeSlots, T value) {
     if (freeSlots.empty()) {
         slots.push_back(std::move(value));
+        // Room for every slot to be free at once, so giving one back never allocates.
+        if (freeSlots.capacity() < slots.size()) {
+            freeSlots.reserve(slots.capacity());
+        }
         return static_cast<uint32_t>(slots.size() - 1);
     }
     const uint32_t index = freeSlots.back();
@@ -155,6 +160,52 @@ void PhysicsWorld::ForgetIndex(uint32_t index) {
     }
 }
 
+void PhysicsWorld::ReserveForScene() {
+    std::array<size_t, PhysicsSettings::LAYER_COUNT> onLayer{};
+    size_t colliders = 0;
+    size_t bodies = 0;
+    std::vector<Collider*> found;
+    std::vector<Rigidbody*> foundBodies;
+    // How many colliders each grid cell holds with everything where it stands now, switched on
+    // or not: a wall's cells, say, all join one grid cell when the wall is first hit.
+    std::unordered_map<uint64_t, size_t> perCell;
+    size_t crowded = 0;
+    for (Transform* root : world_.roots()) {
+        root->entity().GetComponentsInChildren<Collider>(true, found);
+        for (const Collider* c : found) {
+            const int layer = c->entity().layer();
+            if (layer >= 0 && layer < PhysicsSettings::LAYER_COUNT) {
+                ++onLayer[static_cast<size_t>(layer)];
+            }
+            const CellRange cells = grid_.RangeOf(c->bounds());
+            if (cells.count() > MAX_CELLS_PER_COLLIDER) {
+                continue;
+            }
+            for (int32_t z = cells.lo[2]; z <= cells.hi[2]; ++z) {
+                for (int32_t y = cells.lo[1]; y <= cells.hi[1]; ++y) {
+                    for (int32_t x = cells.lo[0]; x <= cells.hi[0]; ++x) {
+                        crowded = std::max(crowded, ++perCell[BroadPhaseGrid::Key(x, y, z)]);
+                    }
+                }
+            }
+        }
+        colliders += found.size();
+        root->entity().GetComponentsInChildren<Rigidbody>(true, foundBodies);
+        bodies += foundBodies.size();
+    }
+    colliders = std::max(colliders, proxies_.capacity());
+    bodies = std::max(bodies, bodies_.capacity());
+    for (std::vector<uint32_t>* list : {&freeProxies_, &queriers_, &stale_, &dirty_, &looked_}) {
+        list->reserve(colliders);
+    }
+    proxies_.reserve(colliders);
+    walk_.reserve(world_.entityRoom());
+    grid_.Reserve(perCell.size(), crowded);
+    bodies_.reserve(bodies);
+    freeBodies_.reserve(bodies);
+    casts_.Reserve(onLayer);
+}
+
 void PhysicsWorld::Register(Rigidbody& body) {
     if (body.physics_ != nullptr) {
         return;
@@ -163,7 +214,11 @@ void PhysicsWorld::Register(Rigidbody& body) {
     body.physics_ = this;
     body.slot_ = slot;
     body.simulating_ = false;
-    bodyByEntity_.try_emplace(&body.entity(), &body);
+    // The entity's first body is the one its colliders (and those below) belong to.
+    Transform& carrier = body.entity().transform();
+    if (carrier.body_ == nullptr) {
+        carrier.body_ = &body;
+    }
     ++bodyRevision_;
 }
 
@@ -175,13 +230,13 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
     freeBodies_.push_back(static_cast<uint32_t>(body.slot_));
     body.physics_ = nullptr;
     body.slot_ = -1;
-    auto it = bodyByEntity_.find(&body.entity());
-    if (it != bodyByEntity_.end() && it->second == &body) {
-        bodyByEntity_.erase(it);
+    Transform& carrier = body.entity().transform();
+    if (carrier.body_ == &body) {
+        carrier.body_ = nullptr;
         // A second body on the same entity takes over.
         for (Rigidbody* other : bodies_) {
             if (other != nullptr && &other->entity() == &body.entity()) {
-                bodyByEntity_.emplace(&body.entity(), other);
+                carrier.body_ = other;
                 break;
             }
         }
@@ -347,13 +402,10 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
         return; // not moved, so not reparented either
     }
     p.body = nullptr;
-    if (!bodyByEntity_.empty()) {
-        for (const Transform* t = &p.collider->transform(); t != nullptr; t = t->parent()) {
-            auto it = bodyByEntity_.find(&t->entity());
-            if (it != bodyByEntity_.end() && it->second->IsAlive()) {
-                p.body = it->second;
-                break;
-            }
+    for (const Transform* t = &p.collider->transform(); t != nullptr; t = t->parent()) {
+        if (t->body_ != nullptr && t->body_->IsAlive()) {
+            p.body = t->body_;
+            break;
         }
     }
     p.bodyRevision = bodyRevision_;

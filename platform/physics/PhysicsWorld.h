@@ -40,7 +40,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class Collider;
@@ -83,6 +82,10 @@ public:
     }
 
     size_t colliderCount() const { return proxies_.size() - freeProxies_.size(); }
+
+    // Room for every collider and rigid body in the World's tree now, switched on or not, so
+    // their first switch-on, and the lists steps and casts keep per collider, allocate nothing.
+    void ReserveForScene();
 
     // Called by the components themselves.
     void Register(Collider& collider);
@@ -170,7 +173,6 @@ private:
 
     std::vector<Rigidbody*> bodies_;
     std::vector<uint32_t> freeBodies_;
-    std::unordered_map<const Entity*, Rigidbody*> bodyByEntity_;
     uint64_t bodyRevision_ = 1;
 
     uint64_t settingsRevision_ = 1;

@@ -18,10 +18,6 @@ void TrailRenderer::Describe(TypeBuilder<TrailRenderer>& t) {
 
 static ComponentRegistration<TrailRenderer> registration("TrailRenderer");
 
-void TrailRenderer::OnCreate() {
-    points_.reserve(64);
-}
-
 float TrailRenderer::AgeOf(const Point& p) const {
     return static_cast<float>(world().time().time - p.birthTime);
 }

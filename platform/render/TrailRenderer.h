@@ -20,9 +20,11 @@ public:
         double birthTime;
     };
 
+    // The ribbon's room is made with the trail, so a pooled bullet's first flight allocates none.
+    TrailRenderer() { points_.reserve(RESERVED_POINTS); }
+
     static void Describe(TypeBuilder<TrailRenderer>& t);
 
-    void OnCreate() override;
     void OnAfterFrame() override;
 
     void Clear() { points_.clear(); }
@@ -49,5 +51,6 @@ private:
     Color endColor_{1.0f, 1.0f, 1.0f, 0.0f};
     float minVertexDistance_ = 0.1f;
     bool emitting_ = true;
+    static constexpr size_t RESERVED_POINTS = 64;
     std::vector<Point> points_;
 };

@@ -77,6 +77,8 @@ TweenId TweenManager::Create(bool sequence) {
     } else {
         index = static_cast<uint32_t>(records_.size());
         records_.push_back(std::make_unique<TweenRecord>());
+        // Room for every record to be free at once, so freeing never allocates.
+        free_.reserve(records_.capacity());
     }
     TweenRecord& r = At(index);
     r.used = true;
@@ -95,6 +97,19 @@ TweenId TweenManager::Create(bool sequence) {
         woken_.reserve(active_.capacity());
     }
     return {serial_, index, r.generation};
+}
+
+void TweenManager::Reserve(size_t spare, size_t steps) {
+    while (free_.size() < spare) {
+        free_.push_back(static_cast<uint32_t>(records_.size()));
+        records_.push_back(std::make_unique<TweenRecord>());
+    }
+    // Every record, in use or not: a record goes back to the free list with its room.
+    for (std::unique_ptr<TweenRecord>& record : records_) {
+        record->steps.reserve(steps);
+    }
+    free_.reserve(records_.size());
+    active_.reserve(records_.size());
 }
 
 void TweenManager::Free(uint32_t index) {

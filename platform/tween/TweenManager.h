@@ -73,6 +73,11 @@ public:
 
     void AdvanceTweens(World& world, float deltaTime, float unscaledDeltaTime) override;
 
+    // Makes records until `spare` stand free beside those in use, and gives every record room for
+    // `steps` sequence steps: that many tweens (or sequences that long) then start without
+    // allocating.
+    void Reserve(size_t spare, size_t steps);
+
     // The camera whose view decides which tweens may sleep; null lets none sleep.
     void SetViewer(const Camera* camera);
     // What the tween drives cannot be seen (its object is switched off), or can again. A hidden

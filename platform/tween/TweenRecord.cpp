@@ -68,8 +68,12 @@ Quaternion Turn(Vector3 unitAxis, float degrees) {
 
 void TweenRecord::Reset() {
     uint32_t keep = generation;
+    // The steps' room is kept for the slot's next sequence.
+    std::vector<SequenceStep> room = std::move(steps);
+    room.clear();
     *this = TweenRecord();
     generation = keep;
+    steps = std::move(room);
 }
 
 bool TweenRecord::DrivesTransform() const {

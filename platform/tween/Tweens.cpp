@@ -4,6 +4,7 @@
 #include "platform/Transform.h"
 #include "platform/tween/TweenManager.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -202,6 +203,11 @@ int CountOf(const Object* target) {
 int ActiveCount() {
     TweenManager* m = TweenManager::Current();
     return m != nullptr ? m->ActiveCount() : 0;
+}
+void Reserve(int tweens, int sequenceSteps) {
+    if (TweenManager* m = TweenManager::Current()) {
+        m->Reserve(static_cast<size_t>(std::max(tweens, 0)), static_cast<size_t>(std::max(sequenceSteps, 0)));
+    }
 }
 void SetViewer(const Camera* camera) {
     if (TweenManager* m = TweenManager::Current()) {

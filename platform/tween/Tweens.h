@@ -95,5 +95,8 @@ int ActiveCount();
 // what lies well beyond its far plane sleep until it comes near (see TweenManager). Null (the
 // default) keeps every tween awake.
 void SetViewer(const Camera* camera);
+// Room for `tweens` more tweens at once, and for sequences of up to `sequenceSteps` steps, made
+// now so that starting them later allocates nothing.
+void Reserve(int tweens, int sequenceSteps);
 
 } // namespace Tweens

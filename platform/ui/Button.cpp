@@ -37,14 +37,15 @@ bool Button::ValidateData(std::string& error) const {
 
 bool Button::BindListener(const ButtonListener& listener, size_t index, Callback& out) const {
     Component* target = listener.target.Get();
-    const std::string where = "button \"" + name() + "\", onClick/" + std::to_string(index) + ": ";
+    // Spelled out only for a fault, so binding allocates nothing.
+    const auto where = [&] { return "button \"" + name() + "\", onClick/" + std::to_string(index) + ": "; };
     if (target == nullptr) {
-        Log::Error(where + "the target of \"" + listener.method + "\" is missing");
+        Log::Error(where() + "the target of \"" + listener.method + "\" is missing");
         return false;
     }
     std::string reason;
     if (!MethodRegistry::Bind(*target, listener.method, out, reason)) {
-        Log::Error(where + reason);
+        Log::Error(where() + reason);
         return false;
     }
     return true;
@@ -52,25 +53,22 @@ bool Button::BindListener(const ButtonListener& listener, size_t index, Callback
 
 void Button::OnCreate() {
     created_ = true;
-    bound_.clear();
     for (size_t i = 0; i < listeners_.size(); ++i) {
         Callback call;
-        if (BindListener(listeners_[i], i, call)) {
-            bound_.push_back(std::move(call));
-        }
+        listeners_[i].bound = BindListener(listeners_[i], i, call) ? std::move(call) : Callback();
     }
 }
 
 bool Button::AddPersistentListener(Component& target, std::string method) {
-    ButtonListener listener{Ref<Component>(&target), std::move(method)};
+    ButtonListener listener{Ref<Component>(&target), std::move(method), Callback()};
     Callback call;
     if (!BindListener(listener, listeners_.size(), call)) {
         return false;
     }
-    listeners_.push_back(std::move(listener));
     if (created_) {
-        bound_.push_back(std::move(call));
+        listener.bound = std::move(call);
     }
+    listeners_.push_back(std::move(listener));
     return true;
 }
 
@@ -83,7 +81,13 @@ void Button::OnPointerClick(PointerEventData&) {
         return;
     }
     // Copied first: a listener may add listeners or destroy the button.
-    std::vector<Callback> calls = bound_;
+    std::vector<Callback> calls;
+    calls.reserve(listeners_.size());
+    for (const ButtonListener& listener : listeners_) {
+        if (listener.bound) {
+            calls.push_back(listener.bound);
+        }
+    }
     for (const Callback& c : calls) {
         c.Invoke();
     }

@@ -21,6 +21,9 @@
 struct ButtonListener {
     Ref<Component> target;
     std::string method;
+    // The method bound to its target once the button is created (empty until then, or when it
+    // cannot be bound); not scene data. Kept here, so creating the button allocates nothing.
+    Callback bound;
 
     static void Describe(TypeBuilder<ButtonListener>& t);
 };
@@ -52,5 +55,4 @@ private:
     bool interactable_ = true;
     bool created_ = false;
     std::vector<ButtonListener> listeners_;
-    std::vector<Callback> bound_;
 };

@@ -4,6 +4,10 @@
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/TrailRenderer.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -188,6 +192,39 @@ TEST_F(PoolScene, AGrownPoolAllocatesNothingInItsSteadyState) {
     }
     EXPECT_EQ(allocationCount() - before, 0u);
     EXPECT_EQ(parent.childCount(), grownTo);
+}
+
+// Objects made in advance are created on their first switch-on, as a new copy would be: with a
+// body, a collider and a trail, that first switch-on still allocates nothing once the pool has
+// been reserved and the physics has made room for the scene.
+TEST_F(PoolScene, AReservedPoolsFirstSwitchOnsAllocateNothing) {
+    Transform& parent = AddPool("Bullets", {});
+    Entity& bullet = world.CreateEntity("Bullet", &parent.entity());
+    bullet.SetActive(false);
+    bullet.AddComponent<Rigidbody>().useGravity = false;
+    bullet.AddComponent<SphereCollider>().isTrigger = true;
+    bullet.AddComponent<TrailRenderer>();
+    // Something standing where the bullets appear, as a course would have.
+    Entity& post = world.CreateEntity("Post");
+    post.transform().SetPosition(parent.position());
+    post.AddComponent<SphereCollider>();
+    Start();
+    manager->Reserve(0, 12);
+    Physics::ReserveForScene();
+    world.Step();
+    std::vector<Transform*> out;
+    out.reserve(12);
+    const size_t before = allocationCount();
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int i = 0; i < 3; ++i) {
+            out.push_back(Take());
+            ASSERT_NE(out.back(), nullptr);
+            EXPECT_TRUE(out.back()->entity().activeInHierarchy());
+        }
+        world.Step();
+    }
+    EXPECT_EQ(allocationCount() - before, 0u) << "twelve first switch-ons";
+    EXPECT_EQ(parent.childCount(), 1) << "only the template rests; all twelve were made in advance";
 }
 
 } // namespace

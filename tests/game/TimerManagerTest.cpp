@@ -1,5 +1,6 @@
 #include "game/TimerManager.h"
 
+#include "AllocationCounter.h"
 #include "platform/Entity.h"
 #include "platform/World.h"
 
@@ -292,6 +293,27 @@ TEST(TimerManager, SwitchedOffAndOnAgainTheServiceKeepsCounting) {
     f.timers->entity().SetActive(true);
     f.Pass(2);
     EXPECT_EQ(f.calls, std::vector<std::string>{"p.A@6"});
+}
+
+// Holders made in advance, and holders swept out of their lists, come back as new ones: a
+// stopped one's mark does not follow it into its next use.
+TEST(TimerManager, ReservedAndSweptHoldersScheduleAnewWithoutAllocating) {
+    TimerFixture f;
+    f.timers->Reserve(2, 1);
+    f.calls.reserve(8); // the journal's own room
+    const size_t before = allocationCount();
+    for (int round = 0; round < 3; ++round) {
+        f.timers->SetTimer(0.01f, Of<&Probe::A>(f.p));
+        f.timers->SetTimer(0.01f, Of<&Probe::B>(f.q));
+        f.timers->SetFrame(1, Of<&Probe::C>(f.p));
+        f.timers->StopTimer(Of<&Probe::B>(f.q));
+        f.Pass(2);
+    }
+    EXPECT_EQ(allocationCount() - before, 0u);
+    f.timers->SetTimer(0.01f, Of<&Probe::B>(f.q));
+    f.Pass(2);
+    EXPECT_EQ(f.calls,
+              (std::vector<std::string>{"p.A@1", "p.C@1", "p.A@3", "p.C@3", "p.A@5", "p.C@5", "q.B@7"}));
 }
 
 } // namespace

@@ -12,11 +12,13 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "template/BatteryPanel.h"
+#include "template/CoinPiece.h"
 #include "template/GamePanel.h"
 #include "template/MainPanel.h"
 #include "template/TutorialPanel.h"
 #include "template/UIManager.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -137,11 +139,15 @@ TEST(GameScreenSizeTest, TheBatteryBarTheCoinsAndTheHintKeepTheirLayoutOnASmallS
     EXPECT_NEAR(bar.anchoredPosition().x, -150, 0.01);
 
     const int coins = 12;
-    const int before = panel.transform().childCount();
     panel.SpawnMoney(coins);
+    // Sent out as the panel's last children, like coins made for the award.
     std::vector<Transform*> spawned;
-    for (int i = before; i < panel.transform().childCount(); ++i) {
-        spawned.push_back(panel.transform().GetChild(i));
+    for (int i = std::max(0, panel.transform().childCount() - coins); i < panel.transform().childCount();
+         ++i) {
+        Transform* coin = panel.transform().GetChild(i);
+        if (coin->entity().activeSelf() && coin->entity().GetComponent<CoinPiece>() != nullptr) {
+            spawned.push_back(coin);
+        }
     }
     ASSERT_EQ(spawned.size(), static_cast<size_t>(coins));
     // Each coin starts within 150 layout units of one place, so no two lie further apart than

@@ -1,6 +1,7 @@
 #include "template/GamePanel.h"
 
 #include "InterfaceFixture.h"
+#include "core/Random.h"
 #include "platform/Log.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
@@ -48,7 +49,10 @@ protected:
         Step();
     }
 
-    std::vector<CoinPiece*> Coins() const { return panel->entity().GetComponentsInChildren<CoinPiece>(true); }
+    // The coins on show (a landed coin rests, switched off, until the next award).
+    std::vector<CoinPiece*> Coins() const { return panel->entity().GetComponentsInChildren<CoinPiece>(); }
+    // Every coin the panel holds, resting ones too.
+    size_t CoinsMade() const { return panel->entity().GetComponentsInChildren<CoinPiece>(true).size(); }
     float BoxScale() const { return box->transform().localScale().x; }
 
     GamePanel* panel = nullptr;
@@ -76,7 +80,7 @@ TEST_F(Hud, SpawnMoneySavesTheWholeAmountAtOnceAndTheCounterCountsTheCoinsAsThey
         total += coins;
         EXPECT_EQ(game->shownMoney, total) << "all " << coins << " arrived by 1.7 s";
         EXPECT_EQ(Saved("money"), total) << "landing coins write nothing more";
-        EXPECT_TRUE(Coins().empty()) << "each coin goes 0.1 s after it lands";
+        EXPECT_TRUE(Coins().empty()) << "each coin rests once it lands";
         Advance(0.3125f);
         EXPECT_EQ(text->text(), std::to_string(total));
     }
@@ -127,6 +131,39 @@ TEST_F(Hud, ACoinPopsInFliesToTheIconShrinksAndPaysOneAsItVanishes) {
     EXPECT_LE(seconds, 1.7f + FRAME);
     EXPECT_EQ(game->shownMoney, 11);
     EXPECT_EQ(coin.localScale(), Vector3::zero) << "it pays as it shrinks to nothing";
+}
+
+// A coin made in advance, or back from an earlier award, flies exactly as one made for the award.
+TEST_F(Hud, KeptCoinsFlyAsNewOnesAndAreSentOutBeforeAnyIsMade) {
+    const auto flight = [&](int amount) {
+        Random::InitState(7u);
+        panel->SpawnMoney(amount);
+        std::vector<CoinPiece*> coins = Coins();
+        std::vector<Vector3> path;
+        for (int frame = 0; frame < 100; ++frame) {
+            for (CoinPiece* coin : coins) {
+                path.push_back(coin->transform().position());
+                path.push_back(coin->transform().localScale());
+            }
+            Step();
+        }
+        EXPECT_TRUE(Coins().empty());
+        return path;
+    };
+    const std::vector<Vector3> made = flight(3);
+    EXPECT_EQ(CoinsMade(), 3u);
+    EXPECT_EQ(flight(3), made) << "coins back from a flight start again from the template's place";
+    panel->ReserveCoins(5);
+    EXPECT_EQ(CoinsMade(), 5u) << "three rest already; two more are made";
+    EXPECT_TRUE(Coins().empty()) << "made switched off";
+    EXPECT_EQ(flight(3), made);
+    EXPECT_EQ(CoinsMade(), 5u);
+    panel->ReserveCoins(2);
+    EXPECT_EQ(CoinsMade(), 5u) << "enough rest already";
+    const std::vector<Vector3> more = flight(7);
+    EXPECT_EQ(CoinsMade(), 7u) << "the kept five fly and two more are made";
+    EXPECT_EQ(game->shownMoney, 10 + 3 + 3 + 3 + 7);
+    EXPECT_TRUE(std::equal(made.begin(), made.begin() + 6, more.begin())) << "the first coins fly alike";
 }
 
 TEST_F(Hud, ARollByOneShowsTheOldNumberUntilItCompletes) {
