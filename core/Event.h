@@ -2,7 +2,8 @@
 // A multicast list of actions, called synchronously in the order they were added. Adding the
 // same listener twice registers it twice; removing removes every registration equal in method
 // and target. A listener removed during a raise is not called afterwards in that raise; one
-// added during a raise is first called at the next raise.
+// added during a raise is first called at the next raise. Reserve makes room for listeners to
+// come, so adding them later allocates nothing.
 
 #include "core/Action.h"
 
@@ -14,7 +15,28 @@ public:
     using Listener = Action<Args...>;
 
     void AddListener(Listener listener) {
-        entries_.push_back(std::make_shared<Entry>(Entry{std::move(listener), false}));
+        if (spares_.empty()) {
+            entries_.push_back(std::make_shared<Entry>(Entry{std::move(listener), false}));
+            return;
+        }
+        std::shared_ptr<Entry> entry = std::move(spares_.back());
+        spares_.pop_back();
+        *entry = Entry{std::move(listener), false};
+        entries_.push_back(std::move(entry));
+    }
+
+    // Room for `more` listeners beyond those registered now; a removed listener's room is kept
+    // for the next one.
+    void Reserve(int more) {
+        if (more <= 0) {
+            return;
+        }
+        const size_t extra = static_cast<size_t>(more);
+        entries_.reserve(entries_.size() + extra);
+        spares_.reserve(spares_.size() + extra);
+        while (spares_.size() < spares_.capacity()) {
+            spares_.push_back(std::make_shared<Entry>(Entry{Listener(), true}));
+        }
     }
 
     void RemoveListener(const Listener& listener) {
@@ -68,11 +90,22 @@ private:
         if (raising_ > 0 || swept_) {
             return;
         }
-        std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return e->removed; });
+        std::erase_if(entries_, [this](std::shared_ptr<Entry>& e) {
+            if (!e->removed) {
+                return false;
+            }
+            // Kept for a later listener when nothing else holds it and there is room.
+            if (e.use_count() == 1 && spares_.size() < spares_.capacity()) {
+                e->listener = Listener();
+                spares_.push_back(std::move(e));
+            }
+            return true;
+        });
         swept_ = true;
     }
 
     std::vector<std::shared_ptr<Entry>> entries_;
+    std::vector<std::shared_ptr<Entry>> spares_;
     int raising_ = 0;
     bool swept_ = true;
 };

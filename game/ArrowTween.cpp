@@ -1,6 +1,7 @@
 #include "game/ArrowTween.h"
 
 #include "platform/Entity.h"
+#include "platform/World.h"
 #include "platform/tween/Tweens.h"
 
 void ArrowTween::OnStart() {
@@ -17,6 +18,11 @@ void ArrowTween::OnStart() {
                         .SetEase(Ease::OutQuart))
               .Join(Tweens::ScaleY(t, 100.0f, 1.0f).SetEase(Ease::OutQuart))
               .SetLoops(-1, LoopType::Restart);
+    // Nothing in the game reads an arrow's motion, and it carries nothing that collides: in a
+    // world nobody draws it rests from its first loop on.
+    if (!world().drawn()) {
+        seq.SetHidden(true);
+    }
 }
 
 void ArrowTween::OnDestroy() {
@@ -24,7 +30,7 @@ void ArrowTween::OnDestroy() {
 }
 
 void ArrowTween::OnActivated() {
-    seq.SetHidden(false);
+    seq.SetHidden(!world().drawn());
 }
 
 void ArrowTween::OnDeactivated() {

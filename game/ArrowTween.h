@@ -4,7 +4,7 @@
 // back to 100. An arrow standing upside down dips upward and rises downward. Built before the
 // first frame from the arrow's placement then; destroying the component kills the motion where
 // it stands. While the arrow is switched off its motion rests, and it comes back on where it
-// would have been.
+// would have been; in a world nothing draws (World::drawn) it rests from its first loop on.
 
 #include "platform/Component.h"
 #include "platform/content/TypeRegistry.h"

@@ -17,14 +17,12 @@ void BantMove::OnStart() {
 }
 
 void BantMove::OnFrame() {
+    // Only a picture shows the scroll: where nothing draws the world it rests.
     Material* m = mat.Get();
-    if (m == nullptr) {
+    if (m == nullptr || !world().drawn()) {
         return;
     }
-    Vector2 offset = m->GetTextureOffset(Material::MAIN_TEX);
-    offset.x += Time::deltaTime();
-    offset.y = 0.0f;
-    m->SetTextureOffset(Material::MAIN_TEX, offset);
+    m->ScrollTextureX(Material::MAIN_TEX, Time::deltaTime());
 }
 
 static ComponentRegistration<BantMove> registration("BantMove");

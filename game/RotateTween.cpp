@@ -2,6 +2,8 @@
 
 #include "platform/Entity.h"
 #include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/physics/Collider.h"
 #include "platform/tween/Tweens.h"
 
 void RotateTween::OnStart() {
@@ -13,10 +15,14 @@ void RotateTween::OnStart() {
     spin_ = Tweens::LocalRotate(transform(), endRotate, rotateDuration, RotateMode::FastBeyond360)
                 .SetEase(ease)
                 .SetLoops(-1, loopType);
+    unseen_ = !world().drawn() && GetComponentInChildren<Collider>(true) == nullptr;
+    if (unseen_) {
+        spin_.SetHidden(true);
+    }
 }
 
 void RotateTween::OnActivated() {
-    spin_.SetHidden(false);
+    spin_.SetHidden(unseen_);
 }
 
 void RotateTween::OnDeactivated() {

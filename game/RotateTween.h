@@ -1,7 +1,8 @@
 #pragma once
 // Turns its object endlessly (propellers, spinning obstacles); destroying the component kills
 // the spin where it stands. While its object is switched off the spin rests, and it is switched
-// back on at the angle it would have reached.
+// back on at the angle it would have reached. In a world nothing draws (World::drawn) a spin that
+// turns nothing that collides (a propeller, not a spinning obstacle's arm) rests from the start.
 //
 // Before the first frame it tweens the local rotation to `endRotate` over `rotateDuration`
 // seconds, Euler angles interpolated linearly (so (0, 0, 360) from rest is a full turn), with
@@ -34,5 +35,7 @@ public:
     bool ValidateData(std::string& error) const;
 
 private:
+    // Only a picture would show it turn: nothing draws the world and nothing beneath collides.
+    bool unseen_ = false;
     Tween spin_;
 };

@@ -6,10 +6,17 @@
 #include "template/TutorialPanel.h"
 #include "template/UIManager.h"
 
+#include <string>
+
 using TamberTemplate::InputManager;
 using TamberTemplate::UIManager;
 
 namespace {
+
+const std::string HINT = "Swerve To Control";
+// The craft's drone and its weapon each enter the hint and each register the touch listener; a
+// craft already raised by doors brings more, whose registrations come from the heap.
+constexpr int CRAFT_PIECES = 2;
 
 TutorialPanel* HintPanel(const Component& who) {
     TutorialPanel* panel = UIManager::instance ? UIManager::instance->tutorialPanel.Get() : nullptr;
@@ -21,6 +28,15 @@ TutorialPanel* HintPanel(const Component& who) {
 
 } // namespace
 
+void TutorialEnabler::OnStart() {
+    if (TutorialPanel* panel = UIManager::instance ? UIManager::instance->tutorialPanel.Get() : nullptr) {
+        panel->ReserveInstruction(HINT.size());
+    }
+    if (InputManager* input = InputManager::instance.Get()) {
+        input->onDown.Reserve(CRAFT_PIECES);
+    }
+}
+
 void TutorialEnabler::OnTriggerContact(Collider&) {
     TutorialPanel* panel = HintPanel(*this);
     InputManager* input = InputManager::instance.Get();
@@ -31,7 +47,7 @@ void TutorialEnabler::OnTriggerContact(Collider&) {
         }
         return;
     }
-    panel->StartTutorialCircle(nullptr, "Swerve To Control", 90.0f, true);
+    panel->StartTutorialCircle(nullptr, HINT, 90.0f, true);
     input->onDown.AddListener(Callback::Of<&TutorialEnabler::DisableTutorial>(this));
     Time::SetTimeScale(0.5f);
     slowed_ = true;

@@ -10,6 +10,8 @@
 
 class TutorialEnabler : public Component {
 public:
+    // Makes the room the hint needs (its text, the touch listener) before play begins.
+    void OnStart() override;
     void OnTriggerContact(Collider& other) override;
     void OnDestroy() override;
 

@@ -7,6 +7,9 @@
 // A routine belongs to the component that started it and is stopped (its frame destroyed,
 // nothing after the wait runs) when that component's entity is deactivated or destroyed.
 
+#include "platform/RoutineFrames.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -26,6 +29,9 @@ public:
     struct promise_type {
         RoutineWait wait = RoutineWait::None;
         float seconds = 0.0f;
+
+        static void* operator new(std::size_t size) { return RoutineFrames::Take(size); }
+        static void operator delete(void* frame, std::size_t size) { RoutineFrames::Give(frame, size); }
 
         Routine get_return_object() {
             return Routine(RoutineStd::coroutine_handle<promise_type>::from_promise(*this));

@@ -2,6 +2,20 @@
 
 #include "platform/Component.h"
 #include "platform/Log.h"
+#include "platform/RoutineFrames.h"
+
+namespace {
+
+constexpr size_t ROUTINE_ROOM = 16;
+constexpr int FRAMES_STOCKED = 2;
+
+} // namespace
+
+RoutineScheduler::RoutineScheduler() {
+    routines_.reserve(ROUTINE_ROOM);
+    newRoutines_.reserve(ROUTINE_ROOM);
+    RoutineFrames::Stock(FRAMES_STOCKED);
+}
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, const TimeState& time) {
     if (!owner.isActiveAndEnabled()) {

@@ -15,7 +15,9 @@ class Component;
 
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    // Lays in room for a few routines and their frames: the game runs a handful at a time, and
+    // one started mid-level then costs no allocation.
+    RoutineScheduler();
     ~RoutineScheduler() { Clear(); }
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;

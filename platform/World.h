@@ -111,6 +111,11 @@ public:
     void Step(float realDeltaTime);
     void StepSeconds(float seconds);
     bool inFrame() const { return inFrame_; }
+    // Whether anything draws this world: true unless a headless run says otherwise. Where
+    // nothing is drawn, motion that nothing but a picture ever reads (scenery's idle tweens) may
+    // rest; it must change nothing else the game computes.
+    bool drawn() const { return drawn_; }
+    void SetDrawn(bool drawn) { drawn_ = drawn; }
 
     TimeState& time() { return clock_.state(); }
     const TimeState& time() const { return clock_.state(); }
@@ -215,6 +220,7 @@ private:
     uint64_t colliderMoveRound_ = 1;
 
     bool inFrame_ = false;
+    bool drawn_ = true;
     int requestedScene_ = -1;
     std::string activeSceneName_;
     int activeSceneIndex_ = -1;

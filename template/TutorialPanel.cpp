@@ -22,12 +22,12 @@ using TamberTemplate::UIManager;
 
 namespace {
 
-std::string UpperCase(const std::string& text) {
-    std::string upper = text;
+// `text` in capitals, written over `upper` (whose room is kept from one hint to the next).
+void UpperCaseInto(std::string_view text, std::string& upper) {
+    upper.assign(text);
     for (char& c : upper) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    return upper;
 }
 
 const Color HALF_WHITE{1.0f, 1.0f, 1.0f, 0.5f};
@@ -97,7 +97,8 @@ bool TutorialPanel::Prepare(const std::string& text, bool resetTextPos) {
     Tweens::KillAll(&handRect->transform(), false);
     seq.Kill();
     SmoothFade(1.0f, 0.5f);
-    instruction->SetText(UpperCase(text));
+    UpperCaseInto(text, instructionText_);
+    instruction->SetText(instructionText_);
     if (resetTextPos) {
         textRect->SetAnchoredPosition(defTextPos);
     }
@@ -248,6 +249,13 @@ void TutorialPanel::LoopDrag(RectTransform& handRect, Vector2 from, Vector2 to, 
               .SetLoops(-1, LoopType::Restart);
 }
 
+void TutorialPanel::ReserveInstruction(std::size_t length) {
+    instructionText_.reserve(length);
+    if (instruction) {
+        instruction->ReserveText(length);
+    }
+}
+
 void TutorialPanel::StartTutorialCircle(RectTransform* circleTransform, const std::string& tutorialS,
                                         float circleSpeed, bool resetTextPos) {
     EnsureActive();
@@ -261,7 +269,8 @@ void TutorialPanel::StartTutorialCircle(RectTransform* circleTransform, const st
     Tweens::KillAll(&handRect->transform(), false);
     seq.Kill();
     SmoothFade(1.0f, 0.5f);
-    instruction->SetText(UpperCase(tutorialS));
+    UpperCaseInto(tutorialS, instructionText_);
+    instruction->SetText(instructionText_);
     if (resetTextPos) {
         textRect->SetAnchoredPosition(defTextPos);
     }

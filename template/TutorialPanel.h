@@ -23,6 +23,7 @@
 #include "platform/tween/Sequence.h"
 #include "template/Panel.h"
 
+#include <cstddef>
 #include <string>
 
 class Image;
@@ -104,6 +105,9 @@ public:
     void CloseHand();
 
     void OnStart() override;
+    // Makes room for an instruction of `length` characters now, so showing it later allocates
+    // nothing.
+    void ReserveInstruction(std::size_t length);
 
     static void Describe(TypeBuilder<TutorialPanel>& t);
 
@@ -146,6 +150,8 @@ private:
     Vector2 halfScreen;
     RoutineHandle circleRoutine;
     Sequence seq;
+    // The instruction in capitals, kept so its room serves the next hint.
+    std::string instructionText_;
 };
 
 template <> struct EnumNames<TutorialPanel::DragDir> {

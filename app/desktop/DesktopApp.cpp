@@ -14,7 +14,6 @@
 #include "platform/KeyValueStore.h"
 #include "platform/audio/AudioSystem.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -56,6 +55,9 @@ DesktopApp::~DesktopApp() {
     screenshotTarget_.reset();
     renderer_.reset();
     window_.Close();
+    if (eventsStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
 }
 
 void DesktopApp::SetTools(std::unique_ptr<PlayTools> tools) {
@@ -86,12 +88,29 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
                "or give --font FILE\n";
         return OpenResult::Failed;
     }
-    // The font's glyphs are baked while the window and its GL context come up: the two are the
-    // slowest steps before the first frame and need nothing from each other. The atlas is
-    // touched by no one else until the join.
+    // SDL's first init connects to the session bus, and where none is named D-Bus starts its
+    // helper by forking. That comes first, while this is the process's only thread: a child
+    // forked while another thread is inside the dynamic loader or the allocator can be left
+    // waiting on a lock it will never see released. Later inits do not connect again.
+    if (!eventsStarted_) {
+        eventsStarted_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    }
+    // The font's glyphs are baked while the window, its GL context, the renderer's programs and
+    // the sound device come up: none of them needs the glyphs. The atlas is touched by no one
+    // else until the join.
     std::string atlasError;
     bool atlasLoaded = false;
     std::jthread baking([&] { atlasLoaded = atlas_.Load(font, atlasError); });
+    // A font that cannot be read is the failure to name, whatever else failed beside it.
+    auto fontFailed = [&] {
+        if (baking.joinable()) {
+            baking.join();
+        }
+        if (!atlasLoaded) {
+            err << "dronerun: " << atlasError << '\n';
+        }
+        return !atlasLoaded;
+    };
 
     // One finger: SDL must not also turn touches into mouse clicks we would have to drop, nor
     // mouse clicks into touches.
@@ -103,45 +122,53 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     windowOptions.fullscreen = options_.fullscreen;
     windowOptions.videoDriver = options_.videoDriver;
     // The driver loads beside SDL's connection to the display (the off-screen driver draws
-    // through EGL itself). Only with a session bus named: without one, D-Bus starts its helper
-    // by forking while SDL opens the display, and a child forked while another thread is inside
-    // the dynamic loader can be left waiting on the loader's lock.
+    // through EGL itself, the dummy one not at all).
     std::optional<GlDriverWarmUp> driver;
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (bus != nullptr && *bus != '\0' && options_.videoDriver != "offscreen" &&
-        options_.videoDriver != "dummy") {
+    if (options_.videoDriver != "offscreen" && options_.videoDriver != "dummy") {
         driver.emplace();
     }
-    const bool windowOpen = window_.Open(windowOptions, error);
-    baking.join();
-    if (!atlasLoaded) {
-        err << "dronerun: " << atlasError << '\n';
-        return OpenResult::Failed;
-    }
-    if (!windowOpen) {
+    if (!window_.Open(windowOptions, error)) {
+        if (fontFailed()) {
+            return OpenResult::Failed;
+        }
         reason = error;
         return OpenResult::NoDisplay;
     }
     if (options_.videoDriver.empty() && SdlWindow::IsHeadlessDriver(SdlWindow::driver())) {
         reason = std::string("SDL found only its ") + SdlWindow::driver() + " video driver";
         window_.Close();
-        return OpenResult::NoDisplay;
+        return fontFailed() ? OpenResult::Failed : OpenResult::NoDisplay;
     }
-    collector_ = std::make_unique<SceneCollector>(atlas_);
-    collector_->AddRoadSource(SplineRoadSource::Make());
+    // The sound device opens beside the renderer's start, which is GL's alone; the game gets
+    // the device before its first scene starts, so a sound playing from the start is heard.
+    std::string audioError;
+    bool audioOpen = false;
+    std::jthread sound;
+    if (options_.audio) {
+        sound = std::jthread([&] { audioOpen = audio_.Open(audioError); });
+    }
+    // The renderer reads the atlas at its first frame only: its programs are built while the
+    // glyphs may still be baking.
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     renderer_->SetSharpFirstFrame(true);
-    if (!renderer_->Init(error, options_.programCache)) {
+    const bool drawing = renderer_->Init(error, options_.programCache);
+    if (sound.joinable()) {
+        sound.join();
+    }
+    if (!drawing) {
         err << "dronerun: cannot draw: " << error << '\n';
         return OpenResult::Failed;
     }
-    if (options_.audio) {
-        if (audio_.Open(error)) {
-            session_->world().System<AudioSystem>().SetDevice(&audio_.mixer());
-        } else {
-            err << "dronerun: no sound device (" << error << "); playing without sound\n";
-        }
+    if (audioOpen) {
+        session_->world().System<AudioSystem>().SetDevice(&audio_.mixer());
+    } else if (options_.audio) {
+        err << "dronerun: no sound device (" << audioError << "); playing without sound\n";
     }
+    if (fontFailed()) {
+        return OpenResult::Failed;
+    }
+    collector_ = std::make_unique<SceneCollector>(atlas_);
+    collector_->AddRoadSource(SplineRoadSource::Make());
     if (tools_ && !tools_->BeforeStart(*session_, err)) {
         return OpenResult::Failed;
     }

@@ -141,6 +141,8 @@ private:
 
     bool open_ = false;
     bool controllerOpened_ = false;
+    // SDL's events, started apart from the window so that its session-bus connection comes first.
+    bool eventsStarted_ = false;
     bool quit_ = false;
     bool paused_ = false;
     std::string saveNotice_;

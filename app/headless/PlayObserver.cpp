@@ -67,6 +67,19 @@ void PlayObserver::Attach() {
         Collider* collider = wall->GetComponent<Collider>();
         walls_.push_back({wall, collider, collider != nullptr && collider->enabled()});
     }
+    wallsResolved_ = false;
+}
+
+void PlayObserver::ResolveWalls() {
+    if (wallsResolved_ && wallsResolvedAt_ == Object::DestroyedCount()) {
+        return;
+    }
+    for (Wall& wall : walls_) {
+        wall.liveTarget = wall.target.Get();
+        wall.liveCollider = wall.collider.Get();
+    }
+    wallsResolvedAt_ = Object::DestroyedCount();
+    wallsResolved_ = true;
 }
 
 PlayObserver::PlayObserver() {
@@ -109,11 +122,12 @@ void PlayObserver::AfterFrame(World&) {
     const bool failedNow = ended_ && !*ended_ && !outcome_;
     // A level lost that no obstacle took was taken by a wall the craft flew into.
     const bool wallTookLevel = (lostLevel_ || failedNow) && !stackDestroyed_;
+    ResolveWalls();
     for (Wall& wall : walls_) {
-        Collider* collider = wall.collider.Get();
+        Collider* collider = wall.liveCollider;
         const bool standing = collider != nullptr && collider->enabled();
         if (wall.standing && !standing) {
-            HitTarget* target = wall.target.Get();
+            HitTarget* target = wall.liveTarget;
             if (wallTookLevel && target != nullptr && !target->isBonus() && TouchesCraft(*collider)) {
                 ++wallsHit_;
                 Note(TraceEvent{"wallHit", {}});

@@ -16,6 +16,7 @@
 #include "core/Ref.h"
 #include "game/PlayerController.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,8 +70,15 @@ private:
         Ref<HitTarget> target;
         Ref<Collider> collider;
         bool standing;
+        // What the two handles named when last looked up; they hold while nothing is destroyed.
+        HitTarget* liveTarget = nullptr;
+        Collider* liveCollider = nullptr;
     };
+    // Looks the walls' handles up again when something has been destroyed since the last time.
+    void ResolveWalls();
     std::vector<Wall> walls_;
+    uint64_t wallsResolvedAt_ = 0;
+    bool wallsResolved_ = false;
     std::vector<TraceEvent> events_;
     std::vector<TraceEvent> pending_;
     std::optional<bool> outcome_;

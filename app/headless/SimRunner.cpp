@@ -149,6 +149,7 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
         started = playback->StartSession(options_.contentDir, startError, &motor);
     } else {
         started = std::make_unique<GameSession>(options_, &motor);
+        started->world().SetDrawn(false);
         // The store has said so in one line; a run must not play on another game's save.
         if (started->world().store().inUse()) {
             saveInUse_ = true;
@@ -172,6 +173,8 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     }
     GameSession& session = *started;
     World& world = session.world();
+    // Nothing draws a sim's world (a replay's session too, before its first frame builds the level).
+    world.SetDrawn(false);
     const double dt = options_.dt;
     const double limit = options_.seconds;
     std::unique_ptr<Bot> bot = Bot::Make(options_.bot, options_.handicap);

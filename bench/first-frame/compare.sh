@@ -11,13 +11,19 @@ shift 3
 args=("$@")
 ((${#args[@]})) || args=(--level 1 --save :memory: --no-replays)
 build="${DRONERUN_BUILD:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build}"
+# Each build keeps its linked programs in a cache of its own (two builds with different shaders
+# sharing one would rebuild it at every run), filled by one untimed run before the rounds.
+caches="$(mktemp -d)"
+trap 'rm -rf "$caches"' EXIT
 once() {
-    "$build/bench/first_frame" "$build/bench/libfirst_frame_probe.so" 1 "$1" play "${args[@]}" 2>/dev/null |
-        sed -n 's/^run 1: \([0-9.]*\) ms$/\1/p'
+    XDG_CACHE_HOME="$caches/$2" "$build/bench/first_frame" "$build/bench/libfirst_frame_probe.so" 1 "$1" play \
+        "${args[@]}" 2>/dev/null | sed -n 's/^run 1: \([0-9.]*\) ms$/\1/p'
 }
+once "$old" old >/dev/null
+once "$new" new >/dev/null
 oldTimes=() newTimes=() ratios=()
 for ((i = 0; i < rounds; i++)); do
-    a="$(once "$old")" b="$(once "$new")"
+    a="$(once "$old" old)" b="$(once "$new" new)"
     [[ -n "$a" && -n "$b" ]] || { echo "compare: a run showed no frame" >&2; exit 1; }
     oldTimes+=("$a") newTimes+=("$b") ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b / a }')")
 done

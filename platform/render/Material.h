@@ -58,6 +58,13 @@ public:
     void SetTextureOffset(std::string_view property, Vector2 offset) {
         properties_.Texture(property).offset = offset;
     }
+    // Moves a texture's offset along X by `dx` and puts its Y offset at 0, with one look-up of
+    // the property (a belt scrolls its texture every frame).
+    void ScrollTextureX(std::string_view property, float dx) {
+        Vector2& offset = properties_.Texture(property).offset;
+        offset.x += dx;
+        offset.y = 0.0f;
+    }
     Vector2 GetTextureScale(std::string_view property) const;
     void SetTextureScale(std::string_view property, Vector2 scale) {
         properties_.Texture(property).scale = scale;

@@ -48,6 +48,24 @@ constexpr int ARC_DEPTH = 40;
 // Coarse samples per segment when searching for the nearest point.
 constexpr int NEAREST_SAMPLES = 24;
 
+// Two doubles worked on side by side.
+using Pair = double __attribute__((vector_size(16)));
+
+// Speed at two parameters at once: Velocity and Norm lane by lane, in their order.
+// `a`, `b` and `c` are a segment's cubic, square and linear coefficients.
+[[gnu::always_inline]] inline Pair PairSpeed(const V& a, const V& b, const V& c, Pair u) {
+    const Pair u3 = 3.0 * u;
+    const Pair x = (a.x * u3 + b.x * 2.0) * u + c.x;
+    const Pair y = (a.y * u3 + b.y * 2.0) * u + c.y;
+    const Pair z = (a.z * u3 + b.z * 2.0) * u + c.z;
+    const Pair squared = x * x + y * y + z * z;
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+    return __builtin_ia32_sqrtpd(squared);
+#else
+    return Pair{std::sqrt(squared[0]), std::sqrt(squared[1])};
+#endif
+}
+
 Vector3 ToFloat(V v) {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
@@ -142,12 +160,22 @@ double SplineCurve::Speed(const Segment& s, double u) {
 }
 
 double SplineCurve::GaussLegendre(const Segment& s, double a, double b) {
-    double half = 0.5 * (b - a);
-    double mid = 0.5 * (a + b);
+    const double half = 0.5 * (b - a);
+    const double mid = 0.5 * (a + b);
+    // The nodes in pairs mirrored about the middle, two to a register: each lane does what
+    // Speed does for its node, operation for operation, so the sum is Speed's to the bit.
+    const Pair u04 = mid + half * Pair{GL_NODES[0], GL_NODES[4]};
+    const Pair u13 = mid + half * Pair{GL_NODES[1], GL_NODES[3]};
+    const Pair speed04 = PairSpeed(s.a, s.b, s.c, u04);
+    const Pair speed13 = PairSpeed(s.a, s.b, s.c, u13);
+    const double u2 = mid + half * GL_NODES[2];
+    const Pair speed2 = PairSpeed(s.a, s.b, s.c, Pair{u2, u2});
     double sum = 0.0;
-    for (int i = 0; i < 5; ++i) {
-        sum += GL_WEIGHTS[i] * Speed(s, mid + half * GL_NODES[i]);
-    }
+    sum += GL_WEIGHTS[0] * speed04[0];
+    sum += GL_WEIGHTS[1] * speed13[0];
+    sum += GL_WEIGHTS[2] * speed2[0];
+    sum += GL_WEIGHTS[3] * speed13[1];
+    sum += GL_WEIGHTS[4] * speed04[1];
     return sum * half;
 }
 

@@ -110,6 +110,8 @@ void TweenManager::Reserve(size_t spare, size_t steps) {
     }
     free_.reserve(records_.size());
     active_.reserve(records_.size());
+    awake_.reserve(records_.size());
+    woken_.reserve(records_.size());
 }
 
 void TweenManager::Free(uint32_t index) {

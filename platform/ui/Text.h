@@ -5,7 +5,9 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/TextAlignment.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 class Text : public Graphic {
 public:
@@ -14,7 +16,10 @@ public:
     Text();
 
     const std::string& text() const { return text_; }
-    void SetText(std::string text) { text_ = std::move(text); }
+    // Written into the kept string, so a text no longer than one shown before (or than the
+    // room reserved) costs no allocation.
+    void SetText(std::string_view text) { text_.assign(text); }
+    void ReserveText(std::size_t length) { text_.reserve(length); }
     int fontSize() const { return fontSize_; }
     void SetFontSize(int size) { fontSize_ = size; }
     TextAlignment alignment() const { return alignment_; }

@@ -5,6 +5,7 @@
 #include "platform/Entity.h"
 #include "platform/World.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/tween/Tweens.h"
@@ -71,6 +72,11 @@ TEST_F(DecorTest, BeltScrollsItsOwnCopyOneWidthPerSecond) {
     EXPECT_EQ(belt->GetTextureOffset(Material::MAIN_TEX), Vector2(0.25f, 0.5f))
         << "shared material untouched";
     EXPECT_EQ(stillRenderer.sharedMaterial()->GetTextureOffset(Material::MAIN_TEX), Vector2(0.25f, 0.5f));
+
+    world.SetDrawn(false);
+    Advance(0.5f);
+    EXPECT_FLOAT_EQ(renderer.sharedMaterial()->GetTextureOffset(Material::MAIN_TEX).x, 0.25f + 0.5f)
+        << "nothing draws the world: the belt rests";
 }
 
 TEST_F(DecorTest, ColourSettersSharingAMaterialEachTintTheirOwnCopy) {
@@ -128,6 +134,26 @@ TEST_F(DecorTest, ArrowDipsSquashesThenRisesSpinsAndStretchesEveryCycle) {
     }
 }
 
+TEST_F(DecorTest, ArrowInAWorldNothingDrawsRestsOnceItsWholeCycleHasBegun) {
+    world.SetDrawn(false);
+    Entity& arrow = world.CreateEntity("arrow");
+    arrow.transform().SetPosition({2, 1, 5});
+    arrow.transform().SetLocalScale({100, 100, 100});
+    arrow.AddComponent<ArrowTween>();
+
+    Advance(0.5f);
+    EXPECT_LT(arrow.transform().position().y, 1.0f) << "the first half plays: it reads its start there";
+    Advance(0.5f);
+    const Vector3 position = arrow.transform().position();
+    const Quaternion rotation = arrow.transform().rotation();
+    const Vector3 scale = arrow.transform().localScale();
+    Advance(3.0f);
+    EXPECT_EQ(arrow.transform().position(), position);
+    EXPECT_EQ(arrow.transform().rotation(), rotation);
+    EXPECT_EQ(arrow.transform().localScale(), scale);
+    EXPECT_EQ(Tweens::ActiveCount(), 1) << "resting, not gone";
+}
+
 TEST_F(DecorTest, DestroyedArrowStopsWhereItStands) {
     Entity& arrow = world.CreateEntity("arrow");
     ArrowTween& motion = arrow.AddComponent<ArrowTween>();
@@ -171,6 +197,42 @@ TEST_F(DecorTest, RotatorTurnsAtAConstantRateForeverUntilItsComponentGoes) {
     const Quaternion stopped = propeller.transform().localRotation();
     Advance(1.0f);
     EXPECT_EQ(propeller.transform().localRotation(), stopped) << "left at the angle it had reached";
+}
+
+TEST_F(DecorTest, InAWorldNothingDrawsOnlyASpinThatTurnsSomethingThatCollidesKeepsTurning) {
+    struct Row {
+        const char* name;
+        bool drawn;
+        bool colliderBeneath;
+        bool turns;
+    };
+    for (const Row& row :
+         {Row{"propeller, undrawn", false, false, false}, Row{"spinner arm, undrawn", false, true, true},
+          Row{"propeller, drawn", true, false, true}}) {
+        SCOPED_TRACE(row.name);
+        World fresh{Options()};
+        fresh.SetDrawn(row.drawn);
+        Entity& arm = fresh.CreateEntity("arm");
+        {
+            World::BuildScope building(fresh);
+            RotateTween& spin = arm.AddComponent<RotateTween>();
+            spin.rotateDuration = 1.0f;
+            spin.endRotate = {0, 0, 360};
+            spin.ease = Ease::Linear;
+            if (row.colliderBeneath) {
+                fresh.CreateEntity("bar", &arm).AddComponent<BoxCollider>();
+            }
+        }
+        fresh.RunCreation(arm);
+        for (int i = 0; i < 4; ++i) {
+            fresh.Step(FRAME);
+        }
+        const Quaternion before = arm.transform().localRotation();
+        for (int i = 0; i < 4; ++i) {
+            fresh.Step(FRAME);
+        }
+        EXPECT_EQ(arm.transform().localRotation() != before, row.turns);
+    }
 }
 
 TEST_F(DecorTest, ASwitchedOffRotatorRestsAndComesBackAtTheAngleItWouldHaveReached) {

@@ -1,6 +1,8 @@
+#include "../AllocationCounter.h"
 #include "InterfaceFixture.h"
 #include "game/TutorialEnabler.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "template/InputManager.h"
@@ -165,6 +167,25 @@ TEST_F(Tutorials, TheHintAfterACompletedSampleInTheSameSceneStillShows) {
     Advance(1.0f); // the fade-in takes 0.5 s of game time, at half speed
     EXPECT_EQ(group->alpha(), 1.0f);
     EXPECT_EQ(text->text(), "SWERVE TO CONTROL");
+}
+
+// The hint comes mid-level: with the room it made at the start (its text, its touch listener,
+// the hand's circling routine) showing it and ending it with a touch allocate nothing.
+TEST_F(Tutorials, TheSteeringHintShowsAndEndsWithoutAllocating) {
+    TutorialEnabler& enabler = AddEnabler();
+    BoxCollider& craft = world->CreateEntity("Craft").AddComponent<BoxCollider>();
+    Tweens::Reserve(8, 8); // the panel's fades, as a level's finish reserves them
+    Advance(1.0f);
+
+    const size_t before = allocationCount();
+    enabler.OnTriggerContact(craft);
+    Advance(0.5f);
+    Press();
+    Advance(0.5f);
+    EXPECT_EQ(allocationCount() - before, 0u);
+    EXPECT_EQ(text->text(), "SWERVE TO CONTROL");
+    EXPECT_EQ(InputManager::instance->onDown.ListenerCount(), 0);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
 } // namespace
