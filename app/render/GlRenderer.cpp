@@ -58,11 +58,14 @@ void Fill(MeshInstanceData& out, const MeshDraw& draw) {
     out.uvTransform[3] = draw.textureScale.y;
 }
 
-// A sphere no wider than this on the screen is drawn with the coarse one: its facets are then
-// no larger than the full sphere's at twice the size.
-constexpr float COARSE_SPHERE_PIXELS = 48.0f;
-constexpr int COARSE_SPHERE_RINGS = 8;
-constexpr int COARSE_SPHERE_SEGMENTS = 12;
+// A sphere or cylinder no wider on the screen than one of these is drawn with a coarser mesh.
+// Below 48 pixels the facets are no larger than the full mesh's at twice the size; below 24 a
+// ball of 80 triangles and a cylinder of 8 sides keep a round outline (a bullet or a tree far
+// off takes a few dozen triangles, not hundreds: each triangle costs a software rasteriser
+// thousands of instructions to set up).
+constexpr float COARSE_PIXELS[] = {48.0f, 24.0f};
+constexpr int COARSE_SPHERES[][2] = {{8, 12}, {6, 8}};
+constexpr int COARSE_CYLINDERS[] = {12, 8};
 
 // Draws that can share one instanced call, given the mesh each is drawn with.
 bool SameBatch(const Mesh* meshA, const MeshDraw& a, const Mesh* meshB, const MeshDraw& b) {
@@ -145,9 +148,17 @@ std::vector<uint16_t> GridIndices() {
 
 } // namespace
 
-GlRenderer::GlRenderer(GlyphAtlas& atlas)
-    : atlas_(atlas), sphere_(Mesh::Primitive(MeshKind::Sphere)),
-      coarseSphere_(Mesh::Sphere(COARSE_SPHERE_RINGS, COARSE_SPHERE_SEGMENTS)) {}
+GlRenderer::GlRenderer(GlyphAtlas& atlas) : atlas_(atlas) {
+    static_assert(std::size(COARSE_PIXELS) == std::tuple_size_v<Coarser::Meshes>);
+    Coarser& spheres = coarser_[0];
+    Coarser& cylinders = coarser_[1];
+    spheres.full = Mesh::Primitive(MeshKind::Sphere);
+    cylinders.full = Mesh::Primitive(MeshKind::Cylinder);
+    for (size_t i = 0; i < std::size(COARSE_PIXELS); ++i) {
+        spheres.meshes[i] = Mesh::Sphere(COARSE_SPHERES[i][0], COARSE_SPHERES[i][1]);
+        cylinders.meshes[i] = Mesh::Cylinder(COARSE_CYLINDERS[i]);
+    }
+}
 
 GlRenderer::~GlRenderer() {
     if (!initialised_) {
@@ -304,10 +315,17 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport) {
 
 void GlRenderer::DrawToWindow(const RenderFrame& frame, Vector2 drawable) {
     OffscreenTarget::BindWindow();
-    glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Draw(frame, Letterbox::Fit(frame.screenSize, drawable));
+    const Letterbox::PixelRect viewport = Letterbox::Fit(frame.screenSize, drawable);
+    // Every pass clears or covers the viewport itself, so only bars beside it need the clear
+    // (a whole window's colour and depth cost a software rasteriser as much as a small scene).
+    if (viewport.x > 0 || viewport.y > 0 || viewport.width < static_cast<int>(drawable.x) ||
+        viewport.height < static_cast<int>(drawable.y)) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    Draw(frame, viewport);
 }
 
 void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& target) {
@@ -444,9 +462,14 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
             continue;
         }
         const std::shared_ptr<const Mesh>* mesh = &draw.mesh;
-        if (draw.mesh == sphere_ && distance > 0.0f &&
-            LargestScale(draw.model) * pixelsPerUnit / distance < COARSE_SPHERE_PIXELS) {
-            mesh = &coarseSphere_;
+        for (const Coarser& coarser : coarser_) {
+            if (draw.mesh != coarser.full || distance <= 0.0f) {
+                continue;
+            }
+            const float pixels = LargestScale(draw.model) * pixelsPerUnit / distance;
+            for (size_t level = 0; level < coarser.meshes.size() && pixels < COARSE_PIXELS[level]; ++level) {
+                mesh = &coarser.meshes[level];
+            }
         }
         visible_.push_back({i, distance, mesh});
     }

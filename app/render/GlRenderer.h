@@ -123,8 +123,14 @@ private:
                               std::string& error, GlProgramCache* cache);
 
     GlyphAtlas& atlas_;
-    std::shared_ptr<const Mesh> sphere_;
-    std::shared_ptr<const Mesh> coarseSphere_;
+    // A built-in round mesh and its coarser stand-ins for where it is small on the screen (see
+    // COARSE_PIXELS): the sphere's and the cylinder's.
+    struct Coarser {
+        using Meshes = std::array<std::shared_ptr<const Mesh>, 2>;
+        std::shared_ptr<const Mesh> full;
+        Meshes meshes;
+    };
+    std::array<Coarser, 2> coarser_;
     GlShader sky_;
     std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.

@@ -28,10 +28,13 @@
 namespace GlShaderSources {
 
 // The screen grid the sky is drawn on: fine enough that what is shaded per corner (smooth
-// across the screen) is what would be shaded per pixel. It is drawn by index, two triangles a
-// cell, so each corner is shaded once for the cells around it.
-constexpr int GRID_COLUMNS = 24;
-constexpr int GRID_ROWS = 48;
+// across the screen) is what would be shaded per pixel, to within a step of 8 bits (at 12 x 24
+// no pixel of a phone-sized picture moves by more than that from a per-pixel sky; each
+// triangle a software rasteriser sets up costs several thousand instructions, so the grid is
+// no finer). It is drawn by index, two triangles a cell, so each corner is shaded once for the
+// cells around it.
+constexpr int GRID_COLUMNS = 12;
+constexpr int GRID_ROWS = 24;
 constexpr int GRID_INDICES = GRID_COLUMNS * GRID_ROWS * 6;
 // SCREEN_GRID with the grid's size, for a program's header.
 std::string GridHeader();

@@ -72,17 +72,20 @@ std::shared_ptr<const Mesh> MakeCube() {
     return b.Make("Cube");
 }
 
-std::shared_ptr<const Mesh> MakeCylinder() {
+} // namespace
+
+std::shared_ptr<const Mesh> Mesh::Cylinder(int segments) {
+    segments = std::max(segments, 3);
     Builder b;
     const uint32_t sideStart = 0;
-    for (int s = 0; s <= ROUND_SEGMENTS; ++s) {
-        float phi = 2.0f * Mathf::PI * static_cast<float>(s) / ROUND_SEGMENTS;
+    for (int s = 0; s <= segments; ++s) {
+        float phi = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
         Vector3 n{std::cos(phi), 0.0f, std::sin(phi)};
-        float u = static_cast<float>(s) / ROUND_SEGMENTS;
+        float u = static_cast<float>(s) / static_cast<float>(segments);
         b.Vertex(n * 0.5f + Vector3::down, n, {u, 0});
         b.Vertex(n * 0.5f + Vector3::up, n, {u, 1});
     }
-    for (uint32_t s = 0; s < ROUND_SEGMENTS; ++s) {
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
         uint32_t a = sideStart + s * 2;
         b.Quad(a, a + 2, a + 3, a + 1);
     }
@@ -90,17 +93,19 @@ std::shared_ptr<const Mesh> MakeCylinder() {
         Vector3 n{0, y, 0};
         uint32_t centre = b.Vertex({0, y, 0}, n, {0.5f, 0.5f});
         uint32_t first = centre + 1;
-        for (int s = 0; s < ROUND_SEGMENTS; ++s) {
-            float phi = 2.0f * Mathf::PI * static_cast<float>(s) / ROUND_SEGMENTS;
+        for (int s = 0; s < segments; ++s) {
+            float phi = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
             float c = std::cos(phi), sn = std::sin(phi);
             b.Vertex({c * 0.5f, y, sn * 0.5f}, n, {0.5f + c * 0.5f, 0.5f + sn * 0.5f});
         }
-        for (uint32_t s = 0; s < ROUND_SEGMENTS; ++s) {
-            b.Triangle(centre, first + s, first + (s + 1) % ROUND_SEGMENTS);
+        for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+            b.Triangle(centre, first + s, first + (s + 1) % static_cast<uint32_t>(segments));
         }
     }
     return b.Make("Cylinder");
 }
+
+namespace {
 
 std::shared_ptr<const Mesh> MakeQuad() {
     Builder b;
@@ -208,7 +213,7 @@ std::shared_ptr<const Mesh> Mesh::Sphere(int rings, int segments) {
 std::shared_ptr<const Mesh> Mesh::Primitive(MeshKind kind) {
     static const std::shared_ptr<const Mesh> cube = MakeCube();
     static const std::shared_ptr<const Mesh> sphere = Sphere(SPHERE_RINGS, ROUND_SEGMENTS);
-    static const std::shared_ptr<const Mesh> cylinder = MakeCylinder();
+    static const std::shared_ptr<const Mesh> cylinder = Cylinder(ROUND_SEGMENTS);
     static const std::shared_ptr<const Mesh> quad = MakeQuad();
     static const std::shared_ptr<const Mesh> plane = MakePlane();
     switch (kind) {

@@ -28,6 +28,8 @@ public:
     // A new sphere of diameter 1 with `rings` bands from pole to pole and `segments` around
     // (the built-in one has 16 and 24); a front end draws coarser ones where a sphere is small.
     static std::shared_ptr<const Mesh> Sphere(int rings, int segments);
+    // A new cylinder of diameter 1 and height 2 with `segments` around (the built-in one has 24).
+    static std::shared_ptr<const Mesh> Cylinder(int segments);
     // Reads OBJ text (v, vt, vn and f statements; polygons are fanned into triangles; normals
     // are made from the faces when the file has none). Null with "file:line: reason" in `error`.
     static std::shared_ptr<const Mesh> ParseObj(const std::string& text, std::string name,

@@ -94,9 +94,11 @@ TEST(MeshTest, PrimitivesFaceOutwardAndHaveTheirUsualSizes) {
     const Case cases[] = {
         {Mesh::Primitive(MeshKind::Cube), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
         {Mesh::Primitive(MeshKind::Sphere), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        // The coarser sphere a front end draws far away is the same ball.
+        // The coarser spheres and cylinders a front end draws far away are the same shapes.
         {Mesh::Sphere(8, 12), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {Mesh::Sphere(6, 8), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
         {Mesh::Primitive(MeshKind::Cylinder), {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
+        {Mesh::Cylinder(8), {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
         {Mesh::Primitive(MeshKind::Quad), {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}},
         {Mesh::Primitive(MeshKind::Plane), {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}},
     };
