@@ -18,8 +18,12 @@ const std::string HINT = "Swerve To Control";
 // craft already raised by doors brings more, whose registrations come from the heap.
 constexpr int CRAFT_PIECES = 2;
 
+TutorialPanel* FindHintPanel() {
+    return UIManager::instance ? UIManager::instance->tutorialPanel.Get() : nullptr;
+}
+
 TutorialPanel* HintPanel(const Component& who) {
-    TutorialPanel* panel = UIManager::instance ? UIManager::instance->tutorialPanel.Get() : nullptr;
+    TutorialPanel* panel = FindHintPanel();
     if (panel == nullptr) {
         Log::Error("TutorialEnabler on \"" + who.name() + "\": there is no UIManager with a tutorialPanel");
     }
@@ -29,7 +33,8 @@ TutorialPanel* HintPanel(const Component& who) {
 } // namespace
 
 void TutorialEnabler::OnStart() {
-    if (TutorialPanel* panel = UIManager::instance ? UIManager::instance->tutorialPanel.Get() : nullptr) {
+    // Quietly: a missing panel is reported when the hint is wanted.
+    if (TutorialPanel* panel = FindHintPanel()) {
         panel->ReserveInstruction(HINT.size());
     }
     if (InputManager* input = InputManager::instance.Get()) {

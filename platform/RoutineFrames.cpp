@@ -86,9 +86,4 @@ void Stock(int count) {
     }
 }
 
-int Spare(std::size_t size) {
-    const int c = ClassOf(size);
-    return c < 0 ? 0 : stock.count[c];
-}
-
 } // namespace RoutineFrames

@@ -13,7 +13,5 @@ void* Take(std::size_t size);
 void Give(void* frame, std::size_t size);
 // At least `count` free frames of every pooled size on this thread.
 void Stock(int count);
-// Free frames of the class that holds `size` on this thread (0 for a size not pooled).
-int Spare(std::size_t size);
 
 } // namespace RoutineFrames
