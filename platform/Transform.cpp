@@ -20,6 +20,9 @@ void Transform::MarkDirty() {
     // descendants see the change through version(), the largest stamp up their parent chain.
     World& world = entity_->world();
     localStamp_ = ++world.transformChanges_;
+    if (!children_.empty()) {
+        ++world.carrierMoves_;
+    }
     // Once per round, and never for a destroyed transform: it may be deleted before the physics
     // reads the queue, and its colliders are going anyway.
     if (collidersInSubtree_ != 0 && colliderMoveRound_ != world.colliderMoveRound_ && IsAlive()) {
@@ -29,6 +32,9 @@ void Transform::MarkDirty() {
 }
 
 uint64_t Transform::version() const {
+    if (checkedAt_ == entity_->world().carrierMoves_) {
+        return std::max(localStamp_, worldStamp_);
+    }
     uint64_t v = localStamp_;
     for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
         v = std::max(v, t->localStamp_);
@@ -37,9 +43,22 @@ uint64_t Transform::version() const {
 }
 
 uint64_t Transform::UpdateWorld() const {
-    uint64_t v = parent_ == nullptr ? localStamp_ : std::max(localStamp_, parent_->UpdateWorld());
-    if (v == worldStamp_) {
-        return v;
+    const uint64_t carrierMoves = entity_->world().carrierMoves_;
+    uint64_t v;
+    if (checkedAt_ == carrierMoves) {
+        // No parent anywhere moved or changed since the parents were last brought up to date, so
+        // their caches still hold: only this transform's own change (a newer stamp than any up
+        // its chain) can be news. No walk up the parents.
+        if (localStamp_ <= worldStamp_) {
+            return worldStamp_;
+        }
+        v = localStamp_;
+    } else {
+        v = parent_ == nullptr ? localStamp_ : std::max(localStamp_, parent_->UpdateWorld());
+        checkedAt_ = carrierMoves;
+        if (v == worldStamp_) {
+            return v;
+        }
     }
     if (parent_ == nullptr) {
         worldPosition_ = localPosition_;
@@ -173,6 +192,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion q = rotation();
     Vector3 s = lossyScale();
     World& world = entity_->world();
+    // The chain above this transform changes: what was checked up it no longer holds.
+    ++world.carrierMoves_;
     world.DetachFromParent(*this);
     for (Transform* t = parent_; t != nullptr; t = t->parent_) {
         t->collidersInSubtree_ -= collidersInSubtree_;
@@ -212,6 +233,8 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     World& world = entity_->world();
+    // The chain above this transform changes: what was checked up it no longer holds.
+    ++world.carrierMoves_;
     world.DetachFromParent(*this);
     world.AttachToParent(*this, index);
     world.MarkTreeChanged();

@@ -4,8 +4,9 @@
 // when the entity or one of its ancestors moves. `version()` changes whenever the world
 // placement may have changed, so the physics can tell which colliders moved. Moving a transform
 // costs the same however many descendants it carries; reading a world value walks the parent
-// chain once. A transform that carries colliders (on its entity or below) also queues itself for
-// the physics when it moves, so colliders nothing moved are never looked at.
+// chain once, and not at all while no transform carrying others has moved since. A transform that carries
+// colliders (on its entity or below) also queues itself for the physics when it moves, so colliders nothing
+// moved are never looked at.
 
 #include "core/Object.h"
 #include "core/Quaternion.h"
@@ -113,6 +114,9 @@ private:
     uint64_t localStamp_ = 0;
     // The version the cached world values belong to; no version is ever this large.
     mutable uint64_t worldStamp_ = UINT64_MAX;
+    // The World's count of carrier moves when the parents' caches were last brought up to date;
+    // while it stands, they hold (the count never reaches this initial value).
+    mutable uint64_t checkedAt_ = UINT64_MAX;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one;

@@ -219,6 +219,9 @@ private:
     SceneTree tree_{hooks_, routines_};
 
     uint64_t transformChanges_ = 0;
+    // Grows whenever a transform that carries others moves or any transform is reparented: while
+    // it stands, every parent's cached world placement still holds (see Transform::UpdateWorld).
+    uint64_t carrierMoves_ = 0;
     uint64_t layerChanges_ = 0;
     uint64_t reparents_ = 0;
     // Transforms carrying colliders that moved since the physics last read the list, each once

@@ -44,11 +44,15 @@ int32_t BroadPhaseGrid::CellOf(float coordinate) const {
 }
 
 CellRange BroadPhaseGrid::RangeOf(const Bounds& b) const {
+    // Axis by axis by name: Vector3's indexed access is a chain of branches.
+    const float s = inverseCellSize_;
     CellRange r;
-    for (int k = 0; k < 3; ++k) {
-        r.lo[k] = ClampedFloor(b.min[k] * inverseCellSize_);
-        r.hi[k] = std::max(r.lo[k], ClampedFloor(b.max[k] * inverseCellSize_));
-    }
+    r.lo[0] = ClampedFloor(b.min.x * s);
+    r.lo[1] = ClampedFloor(b.min.y * s);
+    r.lo[2] = ClampedFloor(b.min.z * s);
+    r.hi[0] = std::max(r.lo[0], ClampedFloor(b.max.x * s));
+    r.hi[1] = std::max(r.lo[1], ClampedFloor(b.max.y * s));
+    r.hi[2] = std::max(r.lo[2], ClampedFloor(b.max.z * s));
     return r;
 }
 
