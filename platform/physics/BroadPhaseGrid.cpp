@@ -123,7 +123,11 @@ void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range)
                     table_[i] = {key, list};
                     ++count_;
                 }
-                lists_[table_[i].list].push_back({item, tag});
+                // After the last entry of the same tag, keeping the cell sorted by tag.
+                std::vector<GridEntry>& items = lists_[table_[i].list];
+                auto at = std::upper_bound(items.begin(), items.end(), tag,
+                                           [](uint32_t t, const GridEntry& e) { return t < e.tag; });
+                items.insert(at, {item, tag});
             }
         }
     }
@@ -162,8 +166,7 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
                 auto it = std::find_if(items.begin(), items.end(),
                                        [item](const GridEntry& e) { return e.item == item; });
                 if (it != items.end()) {
-                    *it = items.back();
-                    items.pop_back();
+                    items.erase(it);
                 }
                 if (items.empty()) {
                     freeLists_.push_back(table_[i].list);
@@ -172,6 +175,17 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
             }
         }
     }
+}
+
+const GridEntry* BroadPhaseGrid::PastRun(const GridEntry* e, const GridEntry* end) {
+    const uint32_t tag = e->tag;
+    // Runs are mostly short: look at a few entries before searching.
+    for (int k = 0; k < 4; ++k) {
+        if (++e == end || e->tag != tag) {
+            return e;
+        }
+    }
+    return std::upper_bound(e, end, tag, [](uint32_t t, const GridEntry& x) { return t < x.tag; });
 }
 
 const std::vector<GridEntry>* BroadPhaseGrid::Cell(int32_t x, int32_t y, int32_t z) const {

@@ -2,7 +2,9 @@
 // A uniform grid over world space, stored sparsely: only cells that hold something exist, in
 // an open-addressed table (linear probing, entries removed by backward shift, so no tombstones
 // pile up as bodies wander). Items are small integers (the physics' collider slots) kept in
-// every cell their bounds touch. Cell lists and the table keep their memory, so inserting and
+// every cell their bounds touch, each with a tag (the physics' layer bit); a cell keeps its entries
+// sorted by tag, so a search for some tags passes over the runs of the others (a cell full of
+// debris costs a bullet nothing). Cell lists and the table keep their memory, so inserting and
 // removing in a steady scene does not allocate; the table grows only when the number of
 // occupied cells outgrows it.
 
@@ -66,6 +68,28 @@ public:
             }
         }
     }
+    // Calls visit(entry) for the entries in the cells of `range` whose tag shares a bit with
+    // `tags`; runs of other tags are stepped over whole.
+    template <class Visit> void ForEachTaggedIn(const CellRange& range, uint32_t tags, Visit&& visit) const {
+        for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
+            for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
+                for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
+                    if (const std::vector<GridEntry>* items = Cell(x, y, z)) {
+                        const GridEntry* e = items->data();
+                        const GridEntry* end = e + items->size();
+                        while (e != end) {
+                            if ((e->tag & tags) != 0) {
+                                visit(*e);
+                                ++e;
+                            } else {
+                                e = PastRun(e, end);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
     size_t occupiedCells() const { return count_; }
 
 private:
@@ -75,6 +99,8 @@ private:
     };
     static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
 
+    // The first entry after `e` with a larger tag than e's (or `end`).
+    static const GridEntry* PastRun(const GridEntry* e, const GridEntry* end);
     size_t Home(uint64_t key) const;
     size_t Find(uint64_t key) const;
     void Grow();

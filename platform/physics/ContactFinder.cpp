@@ -120,12 +120,7 @@ void ContactFinder::FindOverlaps() {
             }
             continue;
         }
-        uint32_t wanted = p.meetMask;
-        physics_.grid_.ForEachIn(p.cells, [&](const GridEntry& e) {
-            if ((e.tag & wanted) != 0) {
-                TestPair(q, e.item);
-            }
-        });
+        physics_.grid_.ForEachTaggedIn(p.cells, p.meetMask, [&](const GridEntry& e) { TestPair(q, e.item); });
         for (size_t k = 0; k < physics_.oversized_.size(); ++k) {
             TestPair(q, physics_.oversized_[k]);
         }

@@ -1,10 +1,15 @@
 // Which cells a coordinate falls in: floored towards minus infinity, clamped to the grid's limit
-// either side, so a collider flung far away or given a NaN still lands in a valid cell.
+// either side, so a collider flung far away or given a NaN still lands in a valid cell. And a
+// search by tag finds exactly the entries a plain walk filtered by tag would, however items of
+// many tags come and go in crowded cells.
 
 #include "platform/physics/BroadPhaseGrid.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -46,6 +51,68 @@ TEST(BroadPhaseGrid, RangeOfCoversTheBoundsAndNeverTurnsInsideOut) {
     EXPECT_EQ(n.lo[0], 0);
     EXPECT_EQ(n.hi[0], 0);
     EXPECT_EQ(n.count(), 1);
+}
+
+TEST(BroadPhaseGrid, ASearchByTagFindsWhatAFilteredWalkFinds) {
+    BroadPhaseGrid grid(4.0f);
+    std::mt19937 random(5);
+    struct Item {
+        uint32_t tag;
+        CellRange cells;
+        bool in = false;
+    };
+    // Tags as the physics gives them: one bit per layer, and 0 for a layer outside the mask.
+    const uint32_t tags[] = {0u, 1u, 1u << 3, 1u << 13, 1u << 15, 1u << 31};
+    std::vector<Item> items(150);
+    auto range = [&] {
+        CellRange r;
+        for (int k = 0; k < 3; ++k) {
+            r.lo[k] = static_cast<int32_t>(random() % 2);
+            r.hi[k] = r.lo[k] + static_cast<int32_t>(random() % 2);
+        }
+        return r;
+    };
+    const CellRange everywhere{{0, 0, 0}, {2, 2, 2}};
+    // Mostly inserts at first, so cells grow crowded with long runs of one tag.
+    for (int round = 0; round < 600; ++round) {
+        Item& item = items[random() % items.size()];
+        const uint32_t index = static_cast<uint32_t>(&item - items.data());
+        if (item.in) {
+            grid.Remove(index, item.cells);
+            item.in = false;
+        } else {
+            item.tag = round < 300 ? tags[1 + random() % 2] : tags[random() % std::size(tags)];
+            item.cells = range();
+            grid.Insert(index, item.tag, item.cells);
+            item.in = true;
+        }
+        for (uint32_t wanted : {0u, 1u, 1u << 3, (1u << 13) | (1u << 15), 1u << 31, ~0u, ~0u ^ 1u}) {
+            std::vector<uint32_t> walked;
+            grid.ForEachIn(everywhere, [&](const GridEntry& e) {
+                if ((e.tag & wanted) != 0) {
+                    walked.push_back(e.item);
+                }
+            });
+            std::vector<uint32_t> searched;
+            grid.ForEachTaggedIn(everywhere, wanted, [&](const GridEntry& e) {
+                EXPECT_NE(e.tag & wanted, 0u);
+                searched.push_back(e.item);
+            });
+            std::sort(walked.begin(), walked.end());
+            std::sort(searched.begin(), searched.end());
+            ASSERT_EQ(walked, searched) << "round " << round << ", tags " << wanted;
+        }
+    }
+    // Every item still in is found once per cell it covers, under its own tag.
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        if (!items[i].in || items[i].tag == 0) {
+            continue;
+        }
+        int64_t seen = 0;
+        grid.ForEachTaggedIn(everywhere, items[i].tag,
+                             [&](const GridEntry& e) { seen += e.item == i ? 1 : 0; });
+        EXPECT_EQ(seen, items[i].cells.count());
+    }
 }
 
 } // namespace
