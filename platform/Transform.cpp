@@ -31,10 +31,9 @@ void Transform::MarkDirty() {
     }
 }
 
-uint64_t Transform::version() const {
-    if (checkedAt_ == entity_->world().carrierMoves_) {
-        return std::max(localStamp_, worldStamp_);
-    }
+Transform::Transform(Entity& entity) : entity_(&entity), carrierMoves_(&entity.world().carrierMoves_) {}
+
+uint64_t Transform::WalkVersion() const {
     uint64_t v = localStamp_;
     for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
         v = std::max(v, t->localStamp_);
@@ -42,8 +41,8 @@ uint64_t Transform::version() const {
     return v;
 }
 
-uint64_t Transform::UpdateWorld() const {
-    const uint64_t carrierMoves = entity_->world().carrierMoves_;
+uint64_t Transform::RefreshWorld() const {
+    const uint64_t carrierMoves = *carrierMoves_;
     uint64_t v;
     if (checkedAt_ == carrierMoves) {
         // No parent anywhere moved or changed since the parents were last brought up to date, so
@@ -87,26 +86,6 @@ void Transform::SetLocalRotation(Quaternion q) {
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     MarkDirty();
-}
-
-Vector3 Transform::position() const {
-    UpdateWorld();
-    return worldPosition_;
-}
-
-Quaternion Transform::rotation() const {
-    UpdateWorld();
-    return worldRotation_;
-}
-
-Vector3 Transform::lossyScale() const {
-    UpdateWorld();
-    return worldScale_;
-}
-
-Transform::Pose Transform::worldPose() const {
-    UpdateWorld();
-    return {worldPosition_, worldRotation_, worldScale_};
 }
 
 void Transform::SetPosition(Vector3 p) {

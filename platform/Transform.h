@@ -12,6 +12,7 @@
 #include "core/Quaternion.h"
 #include "core/Vector3.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ enum class Space { World, Self };
 
 class Transform : public Object {
 public:
-    explicit Transform(Entity& entity) : entity_(&entity) {}
+    explicit Transform(Entity& entity);
 
     Entity& entity() const { return *entity_; }
 
@@ -36,11 +37,20 @@ public:
     void SetLocalScale(Vector3 s);
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const {
+        UpdateWorld();
+        return worldPosition_;
+    }
+    Quaternion rotation() const {
+        UpdateWorld();
+        return worldRotation_;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     // Scale relative to the world, ignoring any shear from rotated non-uniform parents.
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        UpdateWorld();
+        return worldScale_;
+    }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -59,7 +69,10 @@ public:
             return position + rotation * Vector3::Scale(scale, local);
         }
     };
-    Pose worldPose() const;
+    Pose worldPose() const {
+        UpdateWorld();
+        return {worldPosition_, worldRotation_, worldScale_};
+    }
 
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
@@ -89,7 +102,11 @@ public:
     // Finds a descendant by a slash-separated path of names ("Body/Label").
     Transform* Find(std::string_view path) const;
 
-    uint64_t version() const;
+    uint64_t version() const {
+        // While no parent anywhere moved since the cache was checked, only this transform's own
+        // stamp can be newer than the cached version.
+        return checkedAt_ == *carrierMoves_ ? std::max(localStamp_, worldStamp_) : WalkVersion();
+    }
 
 private:
     friend class Entity;
@@ -99,10 +116,20 @@ private:
     friend class World;
 
     void MarkDirty();
-    // Brings the cached world values up to date and returns their version.
-    uint64_t UpdateWorld() const;
+    // Brings the cached world values up to date and returns their version; inline while they
+    // stand, which is most reads.
+    uint64_t UpdateWorld() const {
+        if (checkedAt_ == *carrierMoves_ && localStamp_ <= worldStamp_) {
+            return worldStamp_;
+        }
+        return RefreshWorld();
+    }
+    uint64_t RefreshWorld() const;
+    uint64_t WalkVersion() const;
 
     Entity* entity_;
+    // The World's count of moves of transforms that carry others (see UpdateWorld).
+    const uint64_t* carrierMoves_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
