@@ -15,11 +15,14 @@ Vector3 SafeInverseScale(Vector3 s) {
 
 } // namespace
 
-void Transform::MarkDirty() {
+void Transform::MarkDirty(bool positionOnly) {
     // A fresh stamp from the world's ever-growing change counter: no walk of the subtree, the
     // descendants see the change through version(), the largest stamp up their parent chain.
     World& world = entity_->world();
     localStamp_ = ++world.transformChanges_;
+    if (!positionOnly) {
+        turnStamp_ = localStamp_;
+    }
     if (!children_.empty()) {
         ++world.carrierMoves_;
     }
@@ -44,6 +47,8 @@ uint64_t Transform::WalkVersion() const {
 uint64_t Transform::RefreshWorld() const {
     const uint64_t carrierMoves = *carrierMoves_;
     uint64_t v;
+    // Nothing up the parent chain changed since the cache was made.
+    bool aboveStands;
     if (checkedAt_ == carrierMoves) {
         // No parent anywhere moved or changed since the parents were last brought up to date, so
         // their caches still hold: only this transform's own change (a newer stamp than any up
@@ -52,17 +57,27 @@ uint64_t Transform::RefreshWorld() const {
             return worldStamp_;
         }
         v = localStamp_;
+        aboveStands = true;
     } else {
-        v = parent_ == nullptr ? localStamp_ : std::max(localStamp_, parent_->UpdateWorld());
+        const uint64_t above = parent_ == nullptr ? 0 : parent_->UpdateWorld();
+        v = std::max(localStamp_, above);
         checkedAt_ = carrierMoves;
         if (v == worldStamp_) {
             return v;
         }
+        // Stamps only grow: a change up the chain since the cache was made would be newer than it.
+        aboveStands = worldStamp_ != UINT64_MAX && above <= worldStamp_;
     }
+    // Moved only (a body's step) under parents that stand: the world rotation and scale come out
+    // as they are.
+    const bool positionOnly = aboveStands && turnStamp_ <= worldStamp_;
     if (parent_ == nullptr) {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+    } else if (positionOnly) {
+        worldPosition_ = parent_->worldPosition_ +
+                         parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
     } else {
         worldPosition_ = parent_->worldPosition_ +
                          parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
@@ -75,7 +90,7 @@ uint64_t Transform::RefreshWorld() const {
 
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
-    MarkDirty();
+    MarkDirty(true);
 }
 
 void Transform::SetLocalRotation(Quaternion q) {

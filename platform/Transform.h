@@ -115,7 +115,8 @@ private:
     friend class SceneTree;
     friend class World;
 
-    void MarkDirty();
+    // `positionOnly`: only the local position changed (not the rotation, scale or parent).
+    void MarkDirty(bool positionOnly = false);
     // Brings the cached world values up to date and returns their version; inline while they
     // stand, which is most reads.
     uint64_t UpdateWorld() const {
@@ -139,6 +140,8 @@ private:
 
     // The world's change counter when this transform's own placement or parent last changed.
     uint64_t localStamp_ = 0;
+    // The stamp of the last change to anything but the local position.
+    uint64_t turnStamp_ = 0;
     // The version the cached world values belong to; no version is ever this large.
     mutable uint64_t worldStamp_ = UINT64_MAX;
     // The World's count of carrier moves when the parents' caches were last brought up to date;
