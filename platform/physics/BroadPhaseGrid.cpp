@@ -97,7 +97,9 @@ void BroadPhaseGrid::Reserve(size_t cells, size_t perCell) {
     }
 }
 
-void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range) {
+void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range, uint32_t* lists,
+                            size_t room) {
+    size_t listed = 0;
     for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
         for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
             for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
@@ -128,6 +130,9 @@ void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range)
                 auto at = std::upper_bound(items.begin(), items.end(), tag,
                                            [](uint32_t t, const GridEntry& e) { return t < e.tag; });
                 items.insert(at, {item, tag});
+                if (listed < room) {
+                    lists[listed++] = table_[i].list;
+                }
             }
         }
     }

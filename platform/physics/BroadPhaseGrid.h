@@ -49,7 +49,10 @@ public:
     // `cells` occupied cells in all.
     void Reserve(size_t cells, size_t perCell);
 
-    void Insert(uint32_t item, uint32_t tag, const CellRange& range);
+    // With `lists`, the first `room` cells' lists (in the order ForEachIn walks them) are written
+    // there, for ForEachTaggedInLists.
+    void Insert(uint32_t item, uint32_t tag, const CellRange& range, uint32_t* lists = nullptr,
+                size_t room = 0);
     // `range` must be the one the item was inserted with.
     void Remove(uint32_t item, const CellRange& range);
     // The items in one cell, or null when the cell is empty.
@@ -75,19 +78,18 @@ public:
             for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
                 for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
                     if (const std::vector<GridEntry>* items = Cell(x, y, z)) {
-                        const GridEntry* e = items->data();
-                        const GridEntry* end = e + items->size();
-                        while (e != end) {
-                            if ((e->tag & tags) != 0) {
-                                visit(*e);
-                                ++e;
-                            } else {
-                                e = PastRun(e, end);
-                            }
-                        }
+                        VisitTagged(*items, tags, visit);
                     }
                 }
             }
+        }
+    }
+    // The same for an item's own cells, given by the lists Insert named for it: no look-ups. They
+    // hold while the item is in those cells (a cell keeps its list while anything is in it).
+    template <class Visit>
+    void ForEachTaggedInLists(const uint32_t* lists, size_t count, uint32_t tags, Visit&& visit) const {
+        for (size_t k = 0; k < count; ++k) {
+            VisitTagged(lists_[lists[k]], tags, visit);
         }
     }
     size_t occupiedCells() const { return count_; }
@@ -99,6 +101,19 @@ private:
     };
     static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
 
+    template <class Visit>
+    static void VisitTagged(const std::vector<GridEntry>& items, uint32_t tags, Visit& visit) {
+        const GridEntry* e = items.data();
+        const GridEntry* end = e + items.size();
+        while (e != end) {
+            if ((e->tag & tags) != 0) {
+                visit(*e);
+                ++e;
+            } else {
+                e = PastRun(e, end);
+            }
+        }
+    }
     // The first entry after `e` with a larger tag than e's (or `end`).
     static const GridEntry* PastRun(const GridEntry* e, const GridEntry* end);
     size_t Home(uint64_t key) const;

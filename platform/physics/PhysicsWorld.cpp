@@ -292,7 +292,7 @@ void PhysicsWorld::Place(uint32_t index) {
         p.oversizedIndex = static_cast<int32_t>(oversized_.size());
         oversized_.push_back(index);
     } else {
-        grid_.Insert(index, p.layerBit, cells);
+        grid_.Insert(index, p.layerBit, cells, p.cellLists, LISTED_CELLS);
         p.cells = cells;
     }
     p.inGrid = true;
@@ -306,7 +306,7 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
     p.layerBit = tag;
     if (p.inGrid && !p.oversized) {
         grid_.Remove(index, p.cells);
-        grid_.Insert(index, tag, p.cells);
+        grid_.Insert(index, tag, p.cells, p.cellLists, LISTED_CELLS);
     }
 }
 

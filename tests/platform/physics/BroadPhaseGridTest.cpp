@@ -1,7 +1,8 @@
 // Which cells a coordinate falls in: floored towards minus infinity, clamped to the grid's limit
 // either side, so a collider flung far away or given a NaN still lands in a valid cell. And a
 // search by tag finds exactly the entries a plain walk filtered by tag would, however items of
-// many tags come and go in crowded cells.
+// many tags come and go in crowded cells, and an item's own cells read through the lists named
+// when it went in.
 
 #include "platform/physics/BroadPhaseGrid.h"
 
@@ -59,6 +60,7 @@ TEST(BroadPhaseGrid, ASearchByTagFindsWhatAFilteredWalkFinds) {
     struct Item {
         uint32_t tag;
         CellRange cells;
+        uint32_t lists[8] = {};
         bool in = false;
     };
     // Tags as the physics gives them: one bit per layer, and 0 for a layer outside the mask.
@@ -83,7 +85,7 @@ TEST(BroadPhaseGrid, ASearchByTagFindsWhatAFilteredWalkFinds) {
         } else {
             item.tag = round < 300 ? tags[1 + random() % 2] : tags[random() % std::size(tags)];
             item.cells = range();
-            grid.Insert(index, item.tag, item.cells);
+            grid.Insert(index, item.tag, item.cells, item.lists, std::size(item.lists));
             item.in = true;
         }
         for (uint32_t wanted : {0u, 1u, 1u << 3, (1u << 13) | (1u << 15), 1u << 31, ~0u, ~0u ^ 1u}) {
@@ -101,6 +103,21 @@ TEST(BroadPhaseGrid, ASearchByTagFindsWhatAFilteredWalkFinds) {
             std::sort(walked.begin(), walked.end());
             std::sort(searched.begin(), searched.end());
             ASSERT_EQ(walked, searched) << "round " << round << ", tags " << wanted;
+        }
+        // An item's own cells read through the lists named when it went in, which must still be
+        // those cells' lists whatever came and went since.
+        for (const Item& other : items) {
+            if (!other.in) {
+                continue;
+            }
+            std::vector<uint32_t> looked;
+            grid.ForEachTaggedIn(other.cells, ~0u, [&](const GridEntry& e) { looked.push_back(e.item); });
+            std::vector<uint32_t> listed;
+            grid.ForEachTaggedInLists(other.lists, static_cast<size_t>(other.cells.count()), ~0u,
+                                      [&](const GridEntry& e) { listed.push_back(e.item); });
+            std::sort(looked.begin(), looked.end());
+            std::sort(listed.begin(), listed.end());
+            ASSERT_EQ(looked, listed) << "round " << round;
         }
     }
     // Every item still in is found once per cell it covers, under its own tag.
