@@ -54,6 +54,40 @@ TEST(BroadPhaseGrid, RangeOfCoversTheBoundsAndNeverTurnsInsideOut) {
     EXPECT_EQ(n.count(), 1);
 }
 
+TEST(BroadPhaseGrid, RangeOfMatchesTheCellOfEachCornerOnEveryAxis) {
+    const BroadPhaseGrid grid(4.0f);
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              4.0f,
+                              -4.0f,
+                              3.9999998f,
+                              -1e-30f,
+                              1e30f,
+                              -1e30f,
+                              INF,
+                              -INF,
+                              nan,
+                              4.0f * BroadPhaseGrid::CELL_LIMIT,
+                              -4.0f * BroadPhaseGrid::CELL_LIMIT};
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> spread(-100.0f, 100.0f);
+    auto pick = [&] { return random() % 3 == 0 ? specials[random() % std::size(specials)] : spread(random); };
+    for (int i = 0; i < 2000; ++i) {
+        // Corners in any order, inside-out ones included.
+        const Bounds b{{pick(), pick(), pick()}, {pick(), pick(), pick()}};
+        const CellRange r = grid.RangeOf(b);
+        const float lows[3] = {b.min.x, b.min.y, b.min.z};
+        const float highs[3] = {b.max.x, b.max.y, b.max.z};
+        for (int k = 0; k < 3; ++k) {
+            const int32_t lo = grid.CellOf(lows[k]);
+            ASSERT_EQ(r.lo[k], lo) << "axis " << k << " of case " << i;
+            ASSERT_EQ(r.hi[k], std::max(lo, grid.CellOf(highs[k]))) << "axis " << k << " of case " << i;
+        }
+    }
+}
+
 TEST(BroadPhaseGrid, ASearchByTagFindsWhatAFilteredWalkFinds) {
     BroadPhaseGrid grid(4.0f);
     std::mt19937 random(5);
