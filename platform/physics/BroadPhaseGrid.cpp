@@ -128,6 +128,7 @@ void BroadPhaseGrid::Reserve(size_t cells, size_t perCell) {
     for (std::vector<GridEntry>& list : lists_) {
         list.reserve(std::max(perCell, LIST_CAPACITY));
     }
+    listTags_.resize(lists_.size());
 }
 
 void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range, uint32_t* lists,
@@ -152,6 +153,7 @@ void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range,
                             freeLists_.push_back(static_cast<uint32_t>(lists_.size()));
                             lists_.emplace_back().reserve(LIST_CAPACITY);
                         }
+                        listTags_.resize(lists_.size());
                     }
                     uint32_t list = freeLists_.back();
                     freeLists_.pop_back();
@@ -163,6 +165,7 @@ void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range,
                 auto at = std::upper_bound(items.begin(), items.end(), tag,
                                            [](uint32_t t, const GridEntry& e) { return t < e.tag; });
                 items.insert(at, {item, tag});
+                listTags_[table_[i].list] |= tag;
                 if (listed < room) {
                     lists[listed++] = table_[i].list;
                 }
@@ -204,7 +207,13 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
                 auto it = std::find_if(items.begin(), items.end(),
                                        [item](const GridEntry& e) { return e.item == item; });
                 if (it != items.end()) {
-                    items.erase(it);
+                    // The tag leaves the cell's union with the last entry of its run.
+                    const uint32_t tag = it->tag;
+                    it = items.erase(it);
+                    if ((it == items.end() || it->tag != tag) &&
+                        (it == items.begin() || (it - 1)->tag != tag)) {
+                        listTags_[table_[i].list] &= ~tag;
+                    }
                 }
                 if (items.empty()) {
                     freeLists_.push_back(table_[i].list);
@@ -224,6 +233,10 @@ const GridEntry* BroadPhaseGrid::PastRun(const GridEntry* e, const GridEntry* en
         }
     }
     return std::upper_bound(e, end, tag, [](uint32_t t, const GridEntry& x) { return t < x.tag; });
+}
+
+uint32_t BroadPhaseGrid::ListOf(int32_t x, int32_t y, int32_t z) const {
+    return table_[Find(Key(x, y, z))].list;
 }
 
 const std::vector<GridEntry>* BroadPhaseGrid::Cell(int32_t x, int32_t y, int32_t z) const {

@@ -3,10 +3,10 @@
 // an open-addressed table (linear probing, entries removed by backward shift, so no tombstones
 // pile up as bodies wander). Items are small integers (the physics' collider slots) kept in
 // every cell their bounds touch, each with a tag (the physics' layer bit); a cell keeps its entries
-// sorted by tag, so a search for some tags passes over the runs of the others (a cell full of
-// debris costs a bullet nothing). Cell lists and the table keep their memory, so inserting and
-// removing in a steady scene does not allocate; the table grows only when the number of
-// occupied cells outgrows it.
+// sorted by tag and the union of its tags, so a search for some tags passes over the cells and
+// runs of the others (a cell full of debris costs a bullet nothing). Cell lists and the table keep their
+// memory, so inserting and removing in a steady scene does not allocate; the table grows only when the number
+// of occupied cells outgrows it.
 
 #include "platform/physics/Bounds.h"
 
@@ -77,8 +77,9 @@ public:
         for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
             for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
                 for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
-                    if (const std::vector<GridEntry>* items = Cell(x, y, z)) {
-                        VisitTagged(*items, tags, visit);
+                    const uint32_t list = ListOf(x, y, z);
+                    if (list != EMPTY) {
+                        VisitTagged(list, tags, visit);
                     }
                 }
             }
@@ -89,7 +90,7 @@ public:
     template <class Visit>
     void ForEachTaggedInLists(const uint32_t* lists, size_t count, uint32_t tags, Visit&& visit) const {
         for (size_t k = 0; k < count; ++k) {
-            VisitTagged(lists_[lists[k]], tags, visit);
+            VisitTagged(lists[k], tags, visit);
         }
     }
     size_t occupiedCells() const { return count_; }
@@ -101,8 +102,11 @@ private:
     };
     static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
 
-    template <class Visit>
-    static void VisitTagged(const std::vector<GridEntry>& items, uint32_t tags, Visit& visit) {
+    template <class Visit> void VisitTagged(uint32_t list, uint32_t tags, Visit& visit) const {
+        if ((listTags_[list] & tags) == 0) {
+            return; // none of the wanted tags in this cell
+        }
+        const std::vector<GridEntry>& items = lists_[list];
         const GridEntry* e = items.data();
         const GridEntry* end = e + items.size();
         while (e != end) {
@@ -116,6 +120,8 @@ private:
     }
     // The first entry after `e` with a larger tag than e's (or `end`).
     static const GridEntry* PastRun(const GridEntry* e, const GridEntry* end);
+    // The list of a cell, or EMPTY.
+    uint32_t ListOf(int32_t x, int32_t y, int32_t z) const;
     size_t Home(uint64_t key) const;
     size_t Find(uint64_t key) const;
     void Grow();
@@ -127,4 +133,6 @@ private:
     size_t count_ = 0;
     std::vector<std::vector<GridEntry>> lists_;
     std::vector<uint32_t> freeLists_;
+    // Per list, every tag its entries carry, so a search passes over cells with none it wants.
+    std::vector<uint32_t> listTags_;
 };
