@@ -23,7 +23,9 @@ void Transform::MarkDirty(bool positionOnly) {
     if (!positionOnly) {
         turnStamp_ = localStamp_;
     }
-    if (!children_.empty()) {
+    // Only when something below has trusted this transform's cache since the count last moved:
+    // otherwise no cache below can be holding on to it.
+    if (childrenCheckedAt_ == world.carrierMoves_) {
         ++world.carrierMoves_;
     }
     // Once per round, and never for a destroyed transform: it may be deleted before the physics
@@ -59,7 +61,11 @@ uint64_t Transform::RefreshWorld() const {
         v = localStamp_;
         aboveStands = true;
     } else {
-        const uint64_t above = parent_ == nullptr ? 0 : parent_->UpdateWorld();
+        uint64_t above = 0;
+        if (parent_ != nullptr) {
+            parent_->childrenCheckedAt_ = carrierMoves;
+            above = parent_->UpdateWorld();
+        }
         v = std::max(localStamp_, above);
         checkedAt_ = carrierMoves;
         if (v == worldStamp_) {

@@ -4,7 +4,8 @@
 // when the entity or one of its ancestors moves. `version()` changes whenever the world
 // placement may have changed, so the physics can tell which colliders moved. Moving a transform
 // costs the same however many descendants it carries; reading a world value walks the parent
-// chain once, and not at all while no transform carrying others has moved since. A transform that carries
+// chain once, and not at all while no parent anything below had checked against has moved
+// since. A transform that carries
 // colliders (on its entity or below) also queues itself for the physics when it moves, so colliders nothing
 // moved are never looked at.
 
@@ -147,6 +148,9 @@ private:
     // The World's count of carrier moves when the parents' caches were last brought up to date;
     // while it stands, they hold (the count never reaches this initial value).
     mutable uint64_t checkedAt_ = UINT64_MAX;
+    // The count when a child last checked its cache against this one; a move while it stands
+    // must move the count.
+    mutable uint64_t childrenCheckedAt_ = UINT64_MAX;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one;
