@@ -4,10 +4,9 @@
 // when the entity or one of its ancestors moves. `version()` changes whenever the world
 // placement may have changed, so the physics can tell which colliders moved. Moving a transform
 // costs the same however many descendants it carries; reading a world value walks the parent
-// chain once, and not at all while no parent anything below had checked against has moved
-// since. A transform that carries
-// colliders (on its entity or below) also queues itself for the physics when it moves, so colliders nothing
-// moved are never looked at.
+// chain once, and not at all while no parent that anything below checked against has moved
+// since. A transform that carries colliders (on its entity or below) also queues itself for the
+// physics when it moves, so colliders nothing moved are never looked at.
 
 #include "core/Object.h"
 #include "core/Quaternion.h"
