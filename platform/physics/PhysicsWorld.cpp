@@ -47,6 +47,25 @@ const Bounds EMPTY_BOUNDS{{INF, INF, INF}, {-INF, -INF, -INF}};
 
 } // namespace
 
+// Called for every collider placed or looked at in a step: inline here, where every call is.
+inline void PhysicsWorld::MarkStale(uint32_t index) {
+    ++staleMarks_;
+    Proxy& p = proxies_[index];
+    if (!p.stale) {
+        p.stale = true;
+        stale_.push_back(index);
+    }
+}
+
+inline void PhysicsWorld::MarkDirty(uint32_t index) {
+    ++staleMarks_;
+    Proxy& p = proxies_[index];
+    if (!p.dirty) {
+        p.dirty = true;
+        dirty_.push_back(index);
+    }
+}
+
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), grid_(GRID_CELL_SIZE), worldBounds_(EMPTY_BOUNDS) {
     const std::filesystem::path& root = world.options().contentRoot;
     if (!root.empty()) {
@@ -307,24 +326,6 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
     if (p.inGrid && !p.oversized) {
         grid_.Remove(index, p.cells);
         grid_.Insert(index, tag, p.cells, p.cellLists, LISTED_CELLS);
-    }
-}
-
-void PhysicsWorld::MarkStale(uint32_t index) {
-    ++staleMarks_;
-    Proxy& p = proxies_[index];
-    if (!p.stale) {
-        p.stale = true;
-        stale_.push_back(index);
-    }
-}
-
-void PhysicsWorld::MarkDirty(uint32_t index) {
-    ++staleMarks_;
-    Proxy& p = proxies_[index];
-    if (!p.dirty) {
-        p.dirty = true;
-        dirty_.push_back(index);
     }
 }
 
