@@ -47,23 +47,27 @@ const Bounds EMPTY_BOUNDS{{INF, INF, INF}, {-INF, -INF, -INF}};
 
 } // namespace
 
+namespace {
+
+// Puts a proxy on one of the step's lists, once, by its flag.
+inline void Enlist(bool& flag, std::vector<uint32_t>& list, uint32_t index) {
+    if (!flag) {
+        flag = true;
+        list.push_back(index);
+    }
+}
+
+} // namespace
+
 // Called for every collider placed or looked at in a step: inline here, where every call is.
 inline void PhysicsWorld::MarkStale(uint32_t index) {
     ++staleMarks_;
-    Proxy& p = proxies_[index];
-    if (!p.stale) {
-        p.stale = true;
-        stale_.push_back(index);
-    }
+    Enlist(proxies_[index].stale, stale_, index);
 }
 
 inline void PhysicsWorld::MarkDirty(uint32_t index) {
     ++staleMarks_;
-    Proxy& p = proxies_[index];
-    if (!p.dirty) {
-        p.dirty = true;
-        dirty_.push_back(index);
-    }
+    Enlist(proxies_[index].dirty, dirty_, index);
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), grid_(GRID_CELL_SIZE), worldBounds_(EMPTY_BOUNDS) {
