@@ -143,7 +143,13 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     UpdateWorld();
     Vector3 d = Quaternion::Inverse(worldRotation_) * (world - worldPosition_);
-    return Vector3::Scale(SafeInverseScale(worldScale_), d);
+    // The inverse scale is kept with the world values it was made from: a body's every step
+    // writes its position through its parent's, which mostly stands.
+    if (inverseStamp_ != worldStamp_) {
+        inverseScale_ = SafeInverseScale(worldScale_);
+        inverseStamp_ = worldStamp_;
+    }
+    return Vector3::Scale(inverseScale_, d);
 }
 
 void Transform::Translate(Vector3 delta, Space space) {

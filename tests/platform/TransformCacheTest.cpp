@@ -77,9 +77,20 @@ TEST(TransformCacheTest, WorldValuesMatchAFreshCompositionUnderRandomMovesAndRep
             }
             break;
         }
-        case 4:
-            t->SetPosition({value(), value(), value()});
+        case 4: {
+            const Vector3 p{value(), value(), value()};
+            t->SetPosition(p);
+            if (t->parent() != nullptr) {
+                // The local position comes from the parent's world values as they stand now.
+                const Composed parent = Compose(*t->parent());
+                auto inverse = [](float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; };
+                const Vector3 d = Quaternion::Inverse(parent.rotation) * (p - parent.position);
+                const Vector3 want = Vector3::Scale(
+                    {inverse(parent.scale.x), inverse(parent.scale.y), inverse(parent.scale.z)}, d);
+                ASSERT_TRUE(SameBits(t->localPosition(), want)) << "step " << step;
+            }
             break;
+        }
         case 5:
             wrote = false;
             if (nodes.size() < 24) {
