@@ -224,6 +224,13 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
     }
 }
 
+const GridEntry* BroadPhaseGrid::FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag) {
+    if (e == end || e->tag >= tag) {
+        return e;
+    }
+    return std::lower_bound(e, end, tag, [](const GridEntry& x, uint32_t t) { return x.tag < t; });
+}
+
 const GridEntry* BroadPhaseGrid::PastRun(const GridEntry* e, const GridEntry* end) {
     const uint32_t tag = e->tag;
     // Runs are mostly short: look at a few entries before searching.

@@ -2,11 +2,11 @@
 // A uniform grid over world space, stored sparsely: only cells that hold something exist, in
 // an open-addressed table (linear probing, entries removed by backward shift, so no tombstones
 // pile up as bodies wander). Items are small integers (the physics' collider slots) kept in
-// every cell their bounds touch, each with a tag (the physics' layer bit); a cell keeps its entries
-// sorted by tag and the union of its tags, so a search for some tags passes over the cells and
-// runs of the others (a cell full of debris costs a bullet nothing). Cell lists and the table keep their
-// memory, so inserting and removing in a steady scene does not allocate; the table grows only when the number
-// of occupied cells outgrows it.
+// every cell their bounds touch, each with a tag (the physics' layer bit: one bit, or none). A
+// cell keeps its entries sorted by tag and the union of its tags, so a search for some tags
+// passes over the cells and runs of the others (a cell full of debris costs a bullet nothing).
+// Cell lists and the table keep their memory, so inserting and removing in a steady scene does
+// not allocate; the table grows only when the number of occupied cells outgrows it.
 
 #include "platform/physics/Bounds.h"
 
@@ -103,14 +103,16 @@ private:
     static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
 
     template <class Visit> void VisitTagged(uint32_t list, uint32_t tags, Visit& visit) const {
-        if ((listTags_[list] & tags) == 0) {
+        const uint32_t wanted = listTags_[list] & tags;
+        if (wanted == 0) {
             return; // none of the wanted tags in this cell
         }
         const std::vector<GridEntry>& items = lists_[list];
-        const GridEntry* e = items.data();
-        const GridEntry* end = e + items.size();
-        while (e != end) {
-            if ((e->tag & tags) != 0) {
+        const GridEntry* end = items.data() + items.size();
+        // Tags are single bits: the wanted runs lie from the lowest wanted bit to the highest.
+        const GridEntry* e = FirstWithTagFrom(items.data(), end, wanted & (~wanted + 1u));
+        while (e != end && e->tag <= wanted) {
+            if ((e->tag & wanted) != 0) {
                 visit(*e);
                 ++e;
             } else {
@@ -118,6 +120,8 @@ private:
             }
         }
     }
+    // The first entry in [e, end) whose tag is `tag` or more.
+    static const GridEntry* FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag);
     // The first entry after `e` with a larger tag than e's (or `end`).
     static const GridEntry* PastRun(const GridEntry* e, const GridEntry* end);
     // The list of a cell, or EMPTY.
