@@ -349,10 +349,8 @@ void PhysicsWorld::TakeMoves() {
     }
     // Down each moved transform's subtree, only where colliders are.
     for (Transform* top : moved) {
-        walk_.push_back(top);
-        while (!walk_.empty()) {
-            Transform* t = walk_.back();
-            walk_.pop_back();
+        // The moved transform itself first, off the list: most carry their only collider.
+        for (Transform* t = top;; t = walk_.back(), walk_.pop_back()) {
             // The count of colliders below tells when the children holding them are all found, so
             // a model's many bare parts are passed over unread.
             uint32_t below = t->collidersInSubtree_;
@@ -366,6 +364,9 @@ void PhysicsWorld::TakeMoves() {
                     walk_.push_back(child);
                     below -= child->collidersInSubtree_;
                 }
+            }
+            if (walk_.empty()) {
+                break;
             }
         }
     }
