@@ -58,10 +58,6 @@ Object::~Object() {
     Objects().free.push_back(id_.slot);
 }
 
-bool Object::IsAlive() const {
-    return static_cast<bool>(liveId_);
-}
-
 void Object::MarkDestroyed() {
     if (!liveId_) {
         return;

@@ -28,7 +28,7 @@ public:
 
     ObjectId id() const { return id_; }
     // False from the moment the object is marked destroyed.
-    bool IsAlive() const;
+    bool IsAlive() const { return static_cast<bool>(liveId_); }
     // Every handle to this object reads as empty from now on. The memory stays valid until
     // the owner deletes the object.
     void MarkDestroyed();
