@@ -23,7 +23,8 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
         !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
                         cache) ||
         !composite_.Build("depth-of-field composite", COMPOSITE_VERTEX, DOF_COMPOSITE_FRAGMENT, error, {},
-                          cache)) {
+                          cache) ||
+        !stretch_.Build("stretch", COMPOSITE_VERTEX, STRETCH_FRAGMENT, error, {}, cache)) {
         return false;
     }
     downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_sceneSize"),
@@ -32,6 +33,7 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
     compositeUniforms_ = {composite_.Uniform("u_scene"), composite_.Uniform("u_blur")};
+    stretchPicture_ = stretch_.Uniform("u_picture");
     glGenVertexArrays(1, &emptyArray_);
     return true;
 }
@@ -48,10 +50,12 @@ bool GlDepthOfField::Begin(int width, int height, const OffscreenTarget* scene) 
     const bool external = divisor == 1 && scene != nullptr && scene->depthTexture() != 0 &&
                           scene->width() == width && scene->height() == height;
     if ((!external && !ownScene_.Resize(sceneWidth, sceneHeight)) ||
-        !small_.Resize(smallWidth, smallHeight) || !blurred_.Resize(smallWidth, smallHeight)) {
+        !small_.Resize(smallWidth, smallHeight) || !blurred_.Resize(smallWidth, smallHeight) ||
+        (divisor > 1 && !finished_.Resize(sceneWidth, sceneHeight))) {
         return false;
     }
     previousFramebuffer_ = previous;
+    picture_ = scene;
     scene_ = external ? scene : &ownScene_;
     scene_->Bind();
     return true;
@@ -121,10 +125,11 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
     glBindSampler(0, 0);
     glBindSampler(1, 0);
     if (stretched) {
-        // One pass over the viewport: the scene stretched, the blurred copy laid over it where
-        // the scene's alpha says a pixel is out of focus.
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
-        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        // The picture finished at the scene's size, the blurred copy laid over the scene where
+        // its alpha says a pixel is out of focus; then stretched over the viewport in a pass
+        // that only reads and writes colour.
+        finished_.Bind();
+        glViewport(0, 0, finished_.width(), finished_.height());
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_BLEND);
@@ -136,9 +141,20 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
         glDrawArrays(GL_TRIANGLES, 0, 6);
+
+        if (picture_ != nullptr) {
+            picture_->BindColor();
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+        }
+        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        stretch_.Use();
+        glUniform1i(stretchPicture_, 0);
+        glBindTexture(GL_TEXTURE_2D, finished_.colorTexture());
+        glDrawArrays(GL_TRIANGLES, 0, 6);
         glEnable(GL_SCISSOR_TEST);
         glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
-        return 1;
+        return 2;
     }
     const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
     scene.Bind();

@@ -12,8 +12,8 @@
 // With depth of field the scene is drawn where GlDepthOfField can read its colour and depth:
 // into the caller's target itself with DrawInto, else into a target of the pass's own that is
 // then copied into the rectangle (for a picture of a phone's full size and larger, a target of
-// half the size, stretched over it as the blur is laid on; the screen layer is drawn
-// at full size after). Without it (switched off, no volume, no camera) the scene is
+// half the size, finished with its blur at that size and stretched over it; the screen layer
+// is drawn at full size after). Without it (switched off, no volume, no camera) the scene is
 // drawn straight into the rectangle. Meshes wholly outside the view are not drawn, and spheres
 // small on the screen are drawn with fewer facets.
 //

@@ -250,7 +250,8 @@ void main() {
 #if MODE != 0
     v_uv = a_uv;
 #endif
-    v_color = a_color;
+    // Premultiplied here rather than per pixel.
+    v_color = vec4(a_color.rgb * a_color.a, a_color.a);
     gl_Position = u_viewProjection * vec4(a_position, 1.0);
 }
 )";
@@ -273,7 +274,7 @@ in vec2 v_uv;
 in vec4 v_color;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 color = vec4(v_color.rgb * v_color.a, v_color.a);
+    vec4 color = v_color;
 #if MODE == 1
     color *= texture(u_texture, v_uv);
 #elif MODE == 2
@@ -416,6 +417,18 @@ void main() {
     // Out of focus: a circle above 0; the sky's whole 1 is left as it is.
     float soft = step(0.5 / 255.0, scene.a) * step(scene.a, 254.5 / 255.0);
     o_color = vec4(mix(scene.rgb, blurred.rgb, blurred.a * soft), 1.0);
+}
+)";
+
+const char* const STRETCH_FRAGMENT = R"(
+precision highp float;
+uniform sampler2D u_picture;
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+void main() {
+    // Nothing but the filtered read: a software rasteriser stretches such a pass on its own
+    // fast path for 8-bit colour.
+    o_color = texture(u_picture, v_uv);
 }
 )";
 

@@ -55,5 +55,7 @@ extern const char* const DOF_OVERLAY_VERTEX;
 extern const char* const DOF_OVERLAY_FRAGMENT;
 extern const char* const COMPOSITE_VERTEX;
 extern const char* const DOF_COMPOSITE_FRAGMENT;
+// A picture stretched over the viewport, filtered.
+extern const char* const STRETCH_FRAGMENT;
 
 } // namespace GlShaderSources
