@@ -22,8 +22,6 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
         !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
         !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
                         cache) ||
-        !composite_.Build("depth-of-field composite", COMPOSITE_VERTEX, DOF_COMPOSITE_FRAGMENT, error, {},
-                          cache) ||
         !stretch_.Build("stretch", COMPOSITE_VERTEX, STRETCH_FRAGMENT, error, {}, cache)) {
         return false;
     }
@@ -32,7 +30,6 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     downsampleHalfScene_ = downsampleHalf_.Uniform("u_scene");
     blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
-    compositeUniforms_ = {composite_.Uniform("u_scene"), composite_.Uniform("u_blur")};
     stretchPicture_ = stretch_.Uniform("u_picture");
     glGenVertexArrays(1, &emptyArray_);
     return true;
@@ -50,8 +47,7 @@ bool GlDepthOfField::Begin(int width, int height, const OffscreenTarget* scene) 
     const bool external = divisor == 1 && scene != nullptr && scene->depthTexture() != 0 &&
                           scene->width() == width && scene->height() == height;
     if ((!external && !ownScene_.Resize(sceneWidth, sceneHeight)) ||
-        !small_.Resize(smallWidth, smallHeight) || !blurred_.Resize(smallWidth, smallHeight) ||
-        (divisor > 1 && !finished_.Resize(sceneWidth, sceneHeight))) {
+        !small_.Resize(smallWidth, smallHeight) || !blurred_.Resize(smallWidth, smallHeight)) {
         return false;
     }
     previousFramebuffer_ = previous;
@@ -125,21 +121,19 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
     glBindSampler(0, 0);
     glBindSampler(1, 0);
     if (stretched) {
-        // The picture finished at the scene's size, the blurred copy laid over the scene where
-        // its alpha says a pixel is out of focus; then stretched over the viewport in a pass
-        // that only reads and writes colour.
-        finished_.Bind();
-        glViewport(0, 0, finished_.width(), finished_.height());
+        // The blurred copy laid over the scene's colour in place, each pixel taking as much of it
+        // as the scene's alpha says it is out of focus (none where it is sharp, all of it in the
+        // sky, whose blur is the same gradient); then the scene stretched over the viewport. Both
+        // passes only read a picture and write colour.
+        scene.BindColor();
+        glViewport(0, 0, scene.width(), scene.height());
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_STENCIL_TEST);
-        glDisable(GL_BLEND);
-        composite_.Use();
-        glUniform1i(compositeUniforms_.scene, 0);
-        glUniform1i(compositeUniforms_.blur, 1);
-        glActiveTexture(GL_TEXTURE1);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ZERO, GL_ONE);
+        stretch_.Use();
+        glUniform1i(stretchPicture_, 0);
         glBindTexture(GL_TEXTURE_2D, blurred_.colorTexture());
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
         glDrawArrays(GL_TRIANGLES, 0, 6);
 
         if (picture_ != nullptr) {
@@ -148,9 +142,8 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
         }
         glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-        stretch_.Use();
-        glUniform1i(stretchPicture_, 0);
-        glBindTexture(GL_TEXTURE_2D, finished_.colorTexture());
+        glDisable(GL_BLEND);
+        glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glEnable(GL_SCISSOR_TEST);
         glScissor(viewport.x, viewport.y, viewport.width, viewport.height);

@@ -405,21 +405,6 @@ void main() {
 }
 )";
 
-const char* const DOF_COMPOSITE_FRAGMENT = R"(
-precision highp float;
-uniform sampler2D u_scene;
-uniform sampler2D u_blur;
-in vec2 v_uv;
-layout(location = 0) out vec4 o_color;
-void main() {
-    vec4 scene = texture(u_scene, v_uv);
-    vec4 blurred = texture(u_blur, v_uv);
-    // Out of focus: a circle above 0; the sky's whole 1 is left as it is.
-    float soft = step(0.5 / 255.0, scene.a) * step(scene.a, 254.5 / 255.0);
-    o_color = vec4(mix(scene.rgb, blurred.rgb, blurred.a * soft), 1.0);
-}
-)";
-
 const char* const STRETCH_FRAGMENT = R"(
 precision highp float;
 uniform sampler2D u_picture;
