@@ -15,10 +15,8 @@ GlDepthOfField::~GlDepthOfField() {
 
 bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     using namespace GlShaderSources;
-    if (!downsampleHalf_.Build("depth-of-field downsample by half", FULL_SCREEN_VERTEX,
-                               DOF_DOWNSAMPLE_FRAGMENT, error, "#define TAPS 1\n", cache) ||
-        !downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
-                           "#define TAPS 4\n", cache) ||
+    if (!downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
+                           {}, cache) ||
         !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
         !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
                         cache) ||
@@ -27,7 +25,6 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     }
     downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_sceneSize"),
                            downsample_.Uniform("u_tap")};
-    downsampleHalfScene_ = downsampleHalf_.Uniform("u_scene");
     blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
     stretchPicture_ = stretch_.Uniform("u_picture");
@@ -86,9 +83,13 @@ int GlDepthOfField::Blur() {
     glViewport(0, 0, small_.width(), small_.height());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
+    GLsizei vertices = 3;
     if (scene.width() == 2 * small_.width() && scene.height() == 2 * small_.height()) {
-        downsampleHalf_.Use();
-        glUniform1i(downsampleHalfScene_, 0);
+        // At exactly half the size one filtered read on the corner four texels share is their
+        // mean: the stretch, on the rasteriser's fast path where the copy is colour alone.
+        stretch_.Use();
+        glUniform1i(stretchPicture_, 0);
+        vertices = 6;
     } else {
         downsample_.Use();
         glUniform1i(downsampleUniforms_.scene, 0);
@@ -98,7 +99,7 @@ int GlDepthOfField::Blur() {
         glUniform2f(downsampleUniforms_.tap, 0.25f * scene.width() / small_.width(),
                     0.25f * scene.height() / small_.height());
     }
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
 
     blurred_.Bind();
     blur_.Use();

@@ -87,7 +87,6 @@ private:
     bool Overlay(const Settings& settings, float distance, GLenum test);
 
     GlShader downsample_;
-    GlShader downsampleHalf_;
     GlShader blur_;
     GlShader overlay_;
     GlShader stretch_;
@@ -95,7 +94,6 @@ private:
     struct {
         GLint scene, sceneSize, tap;
     } downsampleUniforms_{};
-    GLint downsampleHalfScene_ = -1;
     struct {
         GLint source, texel;
     } blurUniforms_{};

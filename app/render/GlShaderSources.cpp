@@ -326,16 +326,12 @@ in vec2 v_ndc;
 layout(location = 0) out vec4 o_color;
 void main() {
     // The mean of the block of the scene this texel covers, its circle of confusion (the
-    // scene's alpha) included: at exactly half the size one filtered tap on the block's middle,
-    // else four, each the mean of a 2 x 2 square.
+    // scene's alpha) included: four filtered taps, each the mean of a 2 x 2 square (at exactly
+    // half the size the stretch's one read does it).
     vec2 uv = v_ndc * 0.5 + 0.5;
-#if TAPS == 1
-    o_color = texture(u_scene, uv);
-#else
     vec2 a = u_tap / u_sceneSize;
     o_color = (texture(u_scene, uv - a) + texture(u_scene, uv + vec2(a.x, -a.y)) +
                texture(u_scene, uv + vec2(-a.x, a.y)) + texture(u_scene, uv + a)) * 0.25;
-#endif
 }
 )";
 
