@@ -289,6 +289,9 @@ void main() {
     float r = length(v_uv * 2.0 - 1.0);
     float fade = 1.0 - smoothstep(0.0, 1.0, r);
     color *= fade * fade;
+#elif MODE == 5
+    // A sprite drawn untinted: the texture alone.
+    color = texture(u_texture, v_uv);
 #endif
 #if FOG
     vec3 toEye = u_eye - v_world;
