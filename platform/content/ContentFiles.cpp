@@ -2,6 +2,7 @@
 
 #include "platform/content/FileBytes.h"
 #include "platform/content/JsonDepth.h"
+#include "platform/content/JsonQuickParser.h"
 #include "platform/content/ParsedDocuments.h"
 
 #include <nlohmann/json.hpp>
@@ -78,6 +79,13 @@ std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::strin
     ParsedDocuments& parsed = ParsedDocuments::Instance();
     const std::string key = file.string();
     if (std::shared_ptr<const Json> document = parsed.Find(key, text)) {
+        return document;
+    }
+    // Most files are read by the quick parser, which also keeps to the depth limit; whatever it
+    // leaves (a fault above all) goes through nlohmann's parser, whose messages name the fault.
+    if (auto quick = std::make_shared<Json>(); JsonQuickParser::Parse(text, *quick)) {
+        std::shared_ptr<const Json> document = std::move(quick);
+        parsed.Keep(key, text, document);
         return document;
     }
     try {
