@@ -72,12 +72,16 @@
 #include <utility>
 #include <vector>
 
+// The JSON pointer of a place in a file, for faults. Shared, since nesting copies a template's
+// nodes into every tree that nests it, and the text never changes.
+using TemplatePointer = std::shared_ptr<const std::string>;
+
 struct TemplateField {
     const FieldInfo* info = nullptr;
     const Json* value = nullptr;
     // Where the value was written, for faults: an index into Template::files() and a pointer.
     int file = 0;
-    std::string pointer;
+    TemplatePointer pointer;
     // The node its references start from; -1 = the roots of a scene.
     int scope = -1;
 };
@@ -87,7 +91,7 @@ struct TemplateComponent {
     std::vector<TemplateField> fields;
     bool enabled = true;
     int file = 0;
-    std::string pointer;
+    TemplatePointer pointer;
 };
 
 struct TemplateNode {

@@ -416,7 +416,8 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
             }
         }
         if (target == nullptr) {
-            components.push_back(TemplateComponent{type, {}, true, 0, reader_.pointer()});
+            components.push_back(
+                TemplateComponent{type, {}, true, 0, std::make_shared<const std::string>(reader_.pointer())});
             target = &components.back();
         }
         for (const auto& [key, value] : entry.items()) {
@@ -433,7 +434,8 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
                 reader_.Error("unknown field \"" + key + "\" of " + typeName);
                 continue;
             }
-            TemplateField written{field, &value, 0, reader_.pointer(), scope};
+            TemplateField written{field, &value, 0, std::make_shared<const std::string>(reader_.pointer()),
+                                  scope};
             bool replaced = false;
             for (TemplateField& existing : target->fields) {
                 if (existing.info == field) {
