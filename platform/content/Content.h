@@ -41,7 +41,8 @@ public:
     // Empty when the index is out of range.
     std::string SceneNameAt(int index);
 
-    // The file behind a resource path with the given extension, or an error message.
+    // The file behind a resource path with the given extension, or an error message. Looked up
+    // on disk once per path; Forget makes every path be looked up again.
     bool Resolve(std::string_view resourcePath, std::string_view extension, std::filesystem::path& file,
                  std::string& error) const;
 

@@ -19,6 +19,8 @@ struct Content::Cache {
     // Folder under the root -> its canonical path, resolved once: resolving every component of
     // every file's path again costs a system call per component.
     std::unordered_map<std::string, std::filesystem::path> canonicalFolders;
+    // Resource path with extension -> the file it resolved to; emptied by every Forget.
+    std::unordered_map<std::string, std::filesystem::path> resolved;
     struct TemplateEntry {
         std::shared_ptr<const Template> tree;
         std::shared_ptr<const Template> partial;

@@ -723,6 +723,36 @@ TEST_F(ContentTest, ForgetDropsTheFilesLoadsAndEveryTemplateButKeepsOtherAssets)
     EXPECT_NE(content().Load<TestDroneData>("data/drone-1"), drone);
 }
 
+// A Content looks each path up on disk once; a file removed, moved to a folder or added later
+// is seen again after Forget, as live reload calls it, with the fault naming what happened.
+TEST(ContentForgetTest, FilesRemovedOrAddedAreLookedUpAgainAfterForget) {
+    TempContent files;
+    WorldOptions options = TestWorldOptions();
+    options.contentRoot = files.root();
+    World world(options);
+    Content& content = world.content();
+    auto load = [&](const std::string& path) {
+        std::vector<std::string> errors;
+        std::shared_ptr<const Template> tree = content.LoadTemplate(path, errors);
+        return tree ? tree->name() : errors.empty() ? std::string("(refused, no fault)") : errors.front();
+    };
+    files.Write("templates/box.json", R"({"name": "Box"})");
+    EXPECT_EQ(load("templates/box"), "Box");
+    EXPECT_EQ(load("templates/crate"),
+              "templates/crate: no file templates/crate.json under the content root");
+
+    fs::remove(files.root() / "templates/box.json");
+    files.Write("templates/crate.json", R"({"name": "Crate"})");
+    content.Forget("templates/box");
+    EXPECT_EQ(load("templates/box"), "templates/box: no file templates/box.json under the content root");
+    EXPECT_EQ(load("templates/crate"), "Crate") << "a path not found before is looked for again";
+
+    fs::remove(files.root() / "templates/crate.json");
+    fs::create_directories(files.root() / "templates/crate.json");
+    content.Forget("templates/crate");
+    EXPECT_EQ(load("templates/crate"), "templates/crate: templates/crate.json is not a file");
+}
+
 // Every World has its own Content, but a file parsed in one is not parsed again in the next
 // unless its bytes changed: an edit between two Worlds, even one of the same length, is seen.
 TEST(ContentAcrossWorldsTest, AFileEditedBetweenWorldsIsReadAfresh) {
