@@ -33,7 +33,12 @@ std::string ContentReader::EscapeKey(std::string_view key) {
 ContentReader::Step::Step(ContentReader& reader, std::string_view key)
     : reader_(reader), length_(reader.pointer_.size()) {
     reader_.pointer_ += '/';
-    reader_.pointer_ += EscapeKey(key);
+    // Most keys need no escaping and go on as they are, without a string of their own.
+    if (key.find_first_of("~/") == std::string_view::npos) {
+        reader_.pointer_ += key;
+    } else {
+        reader_.pointer_ += EscapeKey(key);
+    }
 }
 
 ContentReader::Step::Step(ContentReader& reader, size_t index)

@@ -18,6 +18,59 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Powers of ten a double holds exactly.
+constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int MAX_EXACT_POWER = 22;
+// Mantissas up to 2^53 are whole doubles.
+constexpr uint64_t MAX_EXACT_MANTISSA = uint64_t{1} << 53;
+
+// The value of the unsigned decimal [from, to) (digits, an optional fraction, an optional
+// exponent, already checked) when it is a whole number of at most 2^53 times or divided by an
+// exactly held power of ten: one multiplication or division of two exact doubles then rounds
+// once, to the nearest double, which is what strtod gives too. False for every other number.
+bool ExactDecimal(const char* from, const char* to, double& out) {
+    uint64_t mantissa = 0;
+    int scale = 0;
+    bool fraction = false;
+    const char* at = from;
+    for (; at != to && (IsDigit(*at) || *at == '.'); ++at) {
+        if (*at == '.') {
+            fraction = true;
+            continue;
+        }
+        mantissa = mantissa * 10u + static_cast<uint64_t>(*at - '0');
+        if (mantissa > MAX_EXACT_MANTISSA) {
+            return false;
+        }
+        if (fraction) {
+            --scale;
+        }
+    }
+    if (at != to) {
+        ++at; // e or E
+        bool negative = false;
+        if (*at == '+' || *at == '-') {
+            negative = *at == '-';
+            ++at;
+        }
+        int exponent = 0;
+        for (; at != to; ++at) {
+            if (exponent > 1000) {
+                return false;
+            }
+            exponent = exponent * 10 + (*at - '0');
+        }
+        scale += negative ? -exponent : exponent;
+    }
+    if (scale < -MAX_EXACT_POWER || scale > MAX_EXACT_POWER) {
+        return false;
+    }
+    const auto value = static_cast<double>(mantissa);
+    out = scale < 0 ? value / EXACT_POWERS[-scale] : value * EXACT_POWERS[scale];
+    return true;
+}
+
 } // namespace
 
 JsonQuickParser::JsonQuickParser(std::string_view text)
@@ -247,6 +300,10 @@ bool JsonQuickParser::Number(Json& out) {
         } else {
             out = value;
         }
+        return true;
+    }
+    if (double exact = 0.0; ExactDecimal(digits, at_, exact)) {
+        out = negative ? -exact : exact;
         return true;
     }
     // The same conversion nlohmann's parser makes: strtod over the token with the locale's

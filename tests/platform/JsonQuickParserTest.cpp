@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -114,6 +115,51 @@ TEST(JsonQuickParserTest, ReadsWhatNlohmannReadsKindForKind) {
         ExpectAgrees(text, true);
     }
     ExpectAgrees(Nested(MAX_JSON_DEPTH), true);
+}
+
+TEST(JsonQuickParserTest, DecimalsBecomeTheSameDoublesAsNlohmannsParse) {
+    // Short decimals are converted without strtod; every one must round to the same double.
+    const char* edges[] = {"0.1",
+                           "0.2",
+                           "0.3",
+                           "1.7976931348623157e308",
+                           "2.2250738585072014e-308",
+                           "9007199254740992.0",
+                           "9007199254740993.0",
+                           "9007199254740991e22",
+                           "9007199254740993e-22",
+                           "1e22",
+                           "1e23",
+                           "1e-22",
+                           "1e-23",
+                           "123456789.987654321",
+                           "0.000000000000000000000000000001",
+                           "-0.0",
+                           "-1.5e-3",
+                           "5e-324"};
+    for (const char* text : edges) {
+        ExpectAgrees(text, true);
+    }
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> length(1, 18);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    for (int i = 0; i < 4000; ++i) {
+        std::string text = i % 2 == 0 ? "" : "-";
+        const int whole = length(random);
+        text += std::to_string(1 + digit(random) % 9);
+        for (int d = 1; d < whole % 8; ++d) {
+            text += std::to_string(digit(random));
+        }
+        text += '.';
+        for (int d = 0; d < length(random); ++d) {
+            text += std::to_string(digit(random));
+        }
+        if (i % 3 == 0) {
+            text += "e" + std::to_string(exponent(random));
+        }
+        ExpectAgrees("[" + text + "]", true);
+    }
 }
 
 TEST(JsonQuickParserTest, LeavesFaultsAndRareFormsToNlohmann) {
