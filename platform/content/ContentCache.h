@@ -29,6 +29,7 @@ struct Content::Cache {
     std::unordered_map<std::string, TemplateEntry> templates;
     std::vector<std::string> loadingTemplates;
     std::unordered_map<std::string, std::shared_ptr<const void>> assets;
+    std::string assetKey;
     std::vector<std::string> loadingAssets;
     bool sceneListRead = false;
     std::vector<std::string> scenes;

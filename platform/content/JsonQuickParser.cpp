@@ -166,6 +166,8 @@ bool JsonQuickParser::Array(Json& out, int depth) {
         ++at_;
         return true;
     }
+    // Room for a vector or a colour at once, rather than growing by one, two and four.
+    elements.reserve(4);
     for (bool closed = false; !closed;) {
         if (!Value(elements.emplace_back(), depth) || !AfterItem(']', closed)) {
             return false;

@@ -11,8 +11,21 @@ namespace {
 constexpr int MAX_LAYER = 31;
 
 bool IsEntityKey(const std::string& key) {
-    return key == "name" || key == "tag" || key == "layer" || key == "active" || key == "position" ||
-           key == "rotation" || key == "scale";
+    // By length first: most keys ("components", "children", field names) then need no compare.
+    switch (key.size()) {
+    case 3:
+        return key == "tag";
+    case 4:
+        return key == "name";
+    case 5:
+        return key == "layer" || key == "scale";
+    case 6:
+        return key == "active";
+    case 8:
+        return key == "position" || key == "rotation";
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -372,7 +385,7 @@ const TypeInfo* TemplateParser::ComponentType(const Json& entry) {
         reader_.Error("expected a component type name");
         return nullptr;
     }
-    std::string typeName = typeIt->get<std::string>();
+    const std::string& typeName = typeIt->get_ref<const std::string&>();
     const TypeInfo* type = TypeRegistry::Instance().FindComponent(typeName);
     if (type == nullptr) {
         ContentReader::Step at(reader_, "type");
@@ -402,7 +415,7 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
             Node(node).lostComponent = true;
             continue;
         }
-        std::string typeName = type->name;
+        const std::string& typeName = type->name;
 
         // In a nested copy an entry of a type the entity has changes that component.
         std::vector<TemplateComponent>& components = Node(node).components;
@@ -419,6 +432,7 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
             components.push_back(
                 TemplateComponent{type, {}, true, 0, std::make_shared<const std::string>(reader_.pointer())});
             target = &components.back();
+            target->fields.reserve(entry.size());
         }
         for (const auto& [key, value] : entry.items()) {
             if (key == "type") {
