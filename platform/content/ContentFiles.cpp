@@ -40,7 +40,14 @@ bool CheckResourcePath(std::string_view path, std::string& error) {
         error = "a resource path uses '/' between folders, never '\\'";
         return false;
     }
-    if (path.front() == '/' || fs::path(std::string(path)).is_absolute()) {
+    // On this system a path is absolute exactly when it starts with '/'; elsewhere ask the
+    // library (drive letters and the like).
+#ifdef _WIN32
+    const bool absolute = path.front() == '/' || fs::path(std::string(path)).is_absolute();
+#else
+    const bool absolute = path.front() == '/';
+#endif
+    if (absolute) {
         error = "an absolute path is not a resource path (paths are relative to the content root)";
         return false;
     }

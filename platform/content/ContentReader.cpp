@@ -2,6 +2,7 @@
 
 #include "platform/content/Content.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 void ContentReader::SetLocation(std::string_view file, std::string_view pointer) {
@@ -34,7 +35,7 @@ ContentReader::Step::Step(ContentReader& reader, std::string_view key)
     : reader_(reader), length_(reader.pointer_.size()) {
     reader_.pointer_ += '/';
     // Most keys need no escaping and go on as they are, without a string of their own.
-    if (key.find_first_of("~/") == std::string_view::npos) {
+    if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) {
         reader_.pointer_ += key;
     } else {
         reader_.pointer_ += EscapeKey(key);
