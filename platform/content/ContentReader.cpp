@@ -12,6 +12,11 @@ void ContentReader::SetLocation(std::string_view file, std::string_view pointer)
     pointer_.assign(pointer);
 }
 
+void ContentReader::SetLocation(std::string_view file, std::string_view pointer, std::string_view key) {
+    SetLocation(file, pointer);
+    AppendStep(pointer_, key);
+}
+
 std::string ContentReader::Where() const {
     return file_ + ": " + (pointer_.empty() ? std::string("/") : pointer_);
 }
@@ -31,15 +36,19 @@ std::string ContentReader::EscapeKey(std::string_view key) {
     return out;
 }
 
-ContentReader::Step::Step(ContentReader& reader, std::string_view key)
-    : reader_(reader), length_(reader.pointer_.size()) {
-    reader_.pointer_ += '/';
+void ContentReader::AppendStep(std::string& pointer, std::string_view key) {
+    pointer += '/';
     // Most keys need no escaping and go on as they are, without a string of their own.
     if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) {
-        reader_.pointer_ += key;
+        pointer += key;
     } else {
-        reader_.pointer_ += EscapeKey(key);
+        pointer += EscapeKey(key);
     }
+}
+
+ContentReader::Step::Step(ContentReader& reader, std::string_view key)
+    : reader_(reader), length_(reader.pointer_.size()) {
+    AppendStep(reader_.pointer_, key);
 }
 
 ContentReader::Step::Step(ContentReader& reader, size_t index)

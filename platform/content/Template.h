@@ -69,6 +69,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,9 +80,12 @@ using TemplatePointer = std::shared_ptr<const std::string>;
 struct TemplateField {
     const FieldInfo* info = nullptr;
     const Json* value = nullptr;
-    // Where the value was written, for faults: an index into Template::files() and a pointer.
+    // Where the value was written, for faults: an index into Template::files(), and the pointer
+    // of the component entry that holds it with the key under it (a view of the key in the
+    // parsed document, which the tree keeps).
     int file = 0;
-    TemplatePointer pointer;
+    TemplatePointer entry;
+    std::string_view key;
     // The node its references start from; -1 = the roots of a scene.
     int scope = -1;
 };

@@ -428,9 +428,9 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
                 }
             }
         }
+        auto entryPointer = std::make_shared<const std::string>(reader_.pointer());
         if (target == nullptr) {
-            components.push_back(
-                TemplateComponent{type, {}, true, 0, std::make_shared<const std::string>(reader_.pointer())});
+            components.push_back(TemplateComponent{type, {}, true, 0, entryPointer});
             target = &components.back();
             target->fields.reserve(entry.size());
         }
@@ -448,8 +448,7 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
                 reader_.Error("unknown field \"" + key + "\" of " + typeName);
                 continue;
             }
-            TemplateField written{field, &value, 0, std::make_shared<const std::string>(reader_.pointer()),
-                                  scope};
+            TemplateField written{field, &value, 0, entryPointer, key, scope};
             bool replaced = false;
             for (TemplateField& existing : target->fields) {
                 if (existing.info == field) {

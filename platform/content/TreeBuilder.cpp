@@ -76,7 +76,7 @@ void TreeBuilder::BuildNode(int index, Transform* parent, bool isRoot) {
         // Field codecs cast to the registered type, which is the object's most derived type.
         void* object = dynamic_cast<void*>(&component);
         for (const TemplateField& field : desc.fields) {
-            SetLocation(source_.files()[static_cast<size_t>(field.file)], *field.pointer);
+            SetLocation(source_.files()[static_cast<size_t>(field.file)], *field.entry, field.key);
             currentScope_ = field.scope;
             field.info->read(object, *field.value, *this);
         }
