@@ -92,7 +92,7 @@ std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::strin
     // leaves (a fault above all) goes through nlohmann's parser, whose messages name the fault.
     if (auto quick = std::make_shared<Json>(); JsonQuickParser::Parse(text, *quick)) {
         std::shared_ptr<const Json> document = std::move(quick);
-        parsed.Keep(key, text, document);
+        parsed.Keep(key, std::move(text), document);
         return document;
     }
     try {
@@ -102,7 +102,7 @@ std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::strin
                              std::to_string(MAX_JSON_DEPTH) + " arrays and objects deep");
             return nullptr;
         }
-        parsed.Keep(key, text, document);
+        parsed.Keep(key, std::move(text), document);
         return document;
     } catch (const Json::parse_error& e) {
         auto [line, column] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
