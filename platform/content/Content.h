@@ -97,6 +97,12 @@ public:
     // files by their full path, faults by the path under the root.
     std::string FaultFromRoot(std::string error, const std::string& relative) const;
 
+    // Sound clips from WAV files read their samples when first played rather than when loaded
+    // (their headers are checked at load either way): for runs that never play a sound. Off by
+    // default, so a game's first sound never waits on the disk.
+    void SetSoundsReadWhenPlayed(bool whenPlayed);
+    bool soundsReadWhenPlayed() const;
+
     // Any asset by type and path (data assets and registered asset loaders); cached; null with
     // the reason in `error`.
     std::shared_ptr<const void> LoadAsset(std::type_index type, const std::string& path, std::string& error);

@@ -124,6 +124,14 @@ std::shared_ptr<const void> Content::LoadAsset(std::type_index type, const std::
     return asset;
 }
 
+void Content::SetSoundsReadWhenPlayed(bool whenPlayed) {
+    cache_->soundsReadWhenPlayed = whenPlayed;
+}
+
+bool Content::soundsReadWhenPlayed() const {
+    return cache_->soundsReadWhenPlayed;
+}
+
 void Content::ReportLoadFailure(const std::string& path, const std::string& error) {
     Log::Error("cannot load \"" + path + "\": " + error);
 }

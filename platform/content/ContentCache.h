@@ -30,6 +30,7 @@ struct Content::Cache {
     std::vector<std::string> loadingTemplates;
     std::unordered_map<std::string, std::shared_ptr<const void>> assets;
     std::string assetKey;
+    bool soundsReadWhenPlayed = false;
     std::vector<std::string> loadingAssets;
     bool sceneListRead = false;
     std::vector<std::string> scenes;

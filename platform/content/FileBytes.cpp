@@ -1,14 +1,19 @@
 #include "platform/content/FileBytes.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// One open, one status and the reads: no stream, and no separate look at the path first.
-template <class Buffer> bool ReadInto(const std::filesystem::path& file, Buffer& bytes, std::string* why) {
+// Reads at most `most` bytes from `offset` on of a regular file, whose whole size goes to
+// `size`: one open, one status and the reads, no stream and no separate look at the path first.
+template <class Buffer>
+bool ReadInto(const std::filesystem::path& file, Buffer& bytes, std::string* why, uintmax_t offset,
+              uintmax_t most, uintmax_t* size) {
     bytes.clear();
     auto fail = [&](std::string reason) {
         bytes.clear();
@@ -37,14 +42,21 @@ template <class Buffer> bool ReadInto(const std::filesystem::path& file, Buffer&
         // Pipes and devices have no size to read up to.
         return fail("cannot be read");
     }
-    const auto size = static_cast<uintmax_t>(status.st_size);
-    if (size > MAX_CONTENT_FILE_BYTES) {
-        return fail("is " + std::to_string(size) + " bytes, more than the 64 MB a content file may hold");
+    const auto whole = static_cast<uintmax_t>(status.st_size);
+    if (size != nullptr) {
+        *size = whole;
     }
-    bytes.resize(static_cast<size_t>(size));
+    if (whole > MAX_CONTENT_FILE_BYTES) {
+        return fail("is " + std::to_string(whole) + " bytes, more than the 64 MB a content file may hold");
+    }
+    if (offset > whole) {
+        return fail("cannot be read");
+    }
+    bytes.resize(static_cast<size_t>(std::min(whole - offset, most)));
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, reinterpret_cast<char*>(bytes.data()) + done, bytes.size() - done);
+        const ssize_t got = ::pread(fd, reinterpret_cast<char*>(bytes.data()) + done, bytes.size() - done,
+                                    static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -57,12 +69,25 @@ template <class Buffer> bool ReadInto(const std::filesystem::path& file, Buffer&
     return true;
 }
 
+constexpr uintmax_t ALL = UINTMAX_MAX;
+
 } // namespace
 
 bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* why) {
-    return ReadInto(file, bytes, why);
+    return ReadInto(file, bytes, why, 0, ALL, nullptr);
 }
 
 bool ReadFileBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string* why) {
-    return ReadInto(file, bytes, why);
+    return ReadInto(file, bytes, why, 0, ALL, nullptr);
+}
+
+bool ReadFileStart(const std::filesystem::path& file, size_t most, std::vector<uint8_t>& bytes,
+                   uintmax_t& size, std::string* why) {
+    return ReadInto(file, bytes, why, 0, most, &size);
+}
+
+bool ReadFileRange(const std::filesystem::path& file, uintmax_t offset, size_t length,
+                   std::vector<uint8_t>& bytes) {
+    uintmax_t size = 0;
+    return ReadInto(file, bytes, nullptr, offset, length, &size) && bytes.size() == length;
 }
