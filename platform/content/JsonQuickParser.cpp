@@ -2,6 +2,7 @@
 
 #include "platform/content/JsonDepth.h"
 
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,15 @@ constexpr int MAX_INTEGER_DIGITS = 18;
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+// Bytes a string holds as they are: printable ASCII but the quote and the backslash.
+constexpr auto PLAIN = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c <= 0x7F; ++c) {
+        plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    }
+    return plain;
+}();
 
 // Powers of ten a double holds exactly.
 constexpr double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -193,15 +203,11 @@ bool JsonQuickParser::String(std::string& out) {
     while (true) {
         // The plain run up to the closing quote or the next escape.
         const char* start = at_;
-        while (at_ != end_ && *at_ != '"' && *at_ != '\\') {
-            const auto c = static_cast<unsigned char>(*at_);
-            if (c < 0x20 || c > 0x7F) {
-                return false;
-            }
+        while (at_ != end_ && PLAIN[static_cast<unsigned char>(*at_)]) {
             ++at_;
         }
         out.append(start, at_);
-        if (at_ == end_) {
+        if (at_ == end_ || (*at_ != '"' && *at_ != '\\')) {
             return false;
         }
         if (*at_ == '"') {
