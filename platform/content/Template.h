@@ -65,6 +65,7 @@
 
 #include "core/Quaternion.h"
 #include "core/Vector3.h"
+#include "platform/content/TemplateComponents.h"
 #include "platform/content/TypeRegistry.h"
 
 #include <memory>
@@ -72,31 +73,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-// The JSON pointer of a place in a file, for faults. Shared, since nesting copies a template's
-// nodes into every tree that nests it, and the text never changes.
-using TemplatePointer = std::shared_ptr<const std::string>;
-
-struct TemplateField {
-    const FieldInfo* info = nullptr;
-    const Json* value = nullptr;
-    // Where the value was written, for faults: an index into Template::files(), and the pointer
-    // of the component entry that holds it with the key under it (a view of the key in the
-    // parsed document, which the tree keeps).
-    int file = 0;
-    TemplatePointer entry;
-    std::string_view key;
-    // The node its references start from; -1 = the roots of a scene.
-    int scope = -1;
-};
-
-struct TemplateComponent {
-    const TypeInfo* type = nullptr;
-    std::vector<TemplateField> fields;
-    bool enabled = true;
-    int file = 0;
-    TemplatePointer pointer;
-};
 
 struct TemplateNode {
     std::string name;
@@ -106,7 +82,7 @@ struct TemplateNode {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3::one;
-    std::vector<TemplateComponent> components;
+    TemplateComponents components;
     std::vector<int> children;
     int parent = -1;
     // A component of this entity could not be read (an unknown type): references to it are

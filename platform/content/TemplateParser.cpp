@@ -37,6 +37,7 @@ TemplateParser::TemplateParser(Content& content, std::string path, std::string f
     out_->path_ = std::move(path);
     out_->files_.push_back(file);
     reader_.SetLocation(file, "");
+    fileName_ = std::make_shared<const std::string>(std::move(file));
 }
 
 std::shared_ptr<const Template> TemplateParser::Parse(std::shared_ptr<const Json> document,
@@ -270,9 +271,8 @@ void TemplateParser::ApplyOverride(const Json& entry, int node, int scope) {
 
 int TemplateParser::CopyTree(const Template& nested, int parent) {
     int offset = static_cast<int>(out_->nodes_.size());
-    std::vector<int> fileMap;
     for (const std::string& file : nested.files()) {
-        fileMap.push_back(AddFile(file));
+        AddFile(file);
     }
     for (const auto& document : nested.documents_) {
         out_->documents_.push_back(document);
@@ -283,13 +283,7 @@ int TemplateParser::CopyTree(const Template& nested, int parent) {
         for (int& child : copy.children) {
             child += offset;
         }
-        for (TemplateComponent& component : copy.components) {
-            component.file = fileMap[static_cast<size_t>(component.file)];
-            for (TemplateField& field : component.fields) {
-                field.file = fileMap[static_cast<size_t>(field.file)];
-                field.scope += offset;
-            }
-        }
+        // The components stay shared: they name their files and count back to their scopes.
         out_->nodes_.push_back(std::move(copy));
     }
     int root = nested.roots().front() + offset;
@@ -418,7 +412,7 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
         const std::string& typeName = type->name;
 
         // In a nested copy an entry of a type the entity has changes that component.
-        std::vector<TemplateComponent>& components = Node(node).components;
+        std::vector<TemplateComponent>& components = Node(node).components.Edit();
         TemplateComponent* target = nullptr;
         if (overriding) {
             for (TemplateComponent& existing : components) {
@@ -430,7 +424,7 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
         }
         auto entryPointer = std::make_shared<const std::string>(reader_.pointer());
         if (target == nullptr) {
-            components.push_back(TemplateComponent{type, {}, true, 0, entryPointer});
+            components.push_back(TemplateComponent{type, {}, true, fileName_, entryPointer});
             target = &components.back();
             target->fields.reserve(entry.size());
         }
@@ -448,7 +442,7 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
                 reader_.Error("unknown field \"" + key + "\" of " + typeName);
                 continue;
             }
-            TemplateField written{field, &value, 0, entryPointer, key, scope};
+            TemplateField written{field, &value, fileName_, entryPointer, key, scope < 0 ? -1 : node - scope};
             bool replaced = false;
             for (TemplateField& existing : target->fields) {
                 if (existing.info == field) {

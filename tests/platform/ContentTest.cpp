@@ -379,6 +379,28 @@ TEST_F(ContentTest, ReferencesResolveInTheFileTheyAreWrittenIn) {
     EXPECT_EQ(levelProbe->slots[1].who.Get(), &Find("Level/Doors/Blue/Icon"));
 }
 
+// Nesting shares a template's components with every copy until an override changes a copy's
+// own: the template itself, built after a level that overrides it, is as its file has it.
+TEST_F(ContentTest, OverridesInANestingLeaveTheTemplateAsItsFileHasIt) {
+    auto level = Load("levels/level-0");
+    auto door = Load("templates/door");
+    ASSERT_TRUE(level && door);
+    ASSERT_NE(world.Instantiate(*level), nullptr);
+    Entity* alone = world.Instantiate(*door);
+    ASSERT_NE(alone, nullptr);
+    auto* probe = alone->GetComponent<TestProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->count, 1);
+    EXPECT_EQ(alone->components().size(), 1u) << "the level's added component stays in the level";
+    Transform* left = alone->transform().Find("Frame/Left");
+    ASSERT_NE(left, nullptr);
+    auto* leftProbe = left->entity().GetComponent<TestProbe>();
+    ASSERT_NE(leftProbe, nullptr);
+    EXPECT_EQ(leftProbe->label, "left");
+    EXPECT_EQ(leftProbe->target.Get(), alone) << "\"@\" is this copy's root";
+    EXPECT_EQ(Find("Level/Doors/Red/Frame/Left").GetComponent<TestProbe>()->label, "left-red");
+}
+
 TEST_F(ContentTest, TemplatesInstantiateInThreePlacements) {
     auto door = Load("templates/door");
     ASSERT_TRUE(door);
