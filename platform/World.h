@@ -115,7 +115,10 @@ public:
     // nothing is drawn, motion that nothing but a picture ever reads (scenery's idle tweens) may
     // rest; it must change nothing else the game computes.
     bool drawn() const { return drawn_; }
-    void SetDrawn(bool drawn) { drawn_ = drawn; }
+    void SetDrawn(bool drawn) {
+        drawn_ = drawn;
+        hooks_.SetDrawn(drawn);
+    }
 
     TimeState& time() { return clock_.state(); }
     const TimeState& time() const { return clock_.state(); }

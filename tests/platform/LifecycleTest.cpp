@@ -27,6 +27,12 @@ private:
     }
 };
 
+// A recorder whose after-frame step only feeds a picture.
+class PicturedRecorder : public Recorder {
+public:
+    PicturedRecorder() { RestWhenUndrawn(HOOK_AFTER_FRAME); }
+};
+
 class LifecycleTest : public ::testing::Test, public WorldTest {
 protected:
     void SetUp() override { journal = &calls; }
@@ -252,6 +258,32 @@ TEST_F(LifecycleTest, HooksFollowSwitchingAndMovesInTheTree) {
     world.Destroy(plain);
     world.Step();
     EXPECT_EQ(frames(), (Names{"bullet", "busy"}));
+}
+
+TEST_F(LifecycleTest, HooksKeptForAPictureRestWhileNothingDrawsTheWorld) {
+    Entity& plain = world.CreateEntity("plain");
+    plain.AddComponent<Recorder>();
+    Entity& pictured = world.CreateEntity("pictured");
+    pictured.AddComponent<PicturedRecorder>();
+    auto frame = [&] {
+        calls.clear();
+        world.Step();
+        std::erase_if(calls, [](const std::string& c) { return c.ends_with(".physics"); });
+        return calls;
+    };
+    using Calls = std::vector<std::string>;
+    frame();
+    EXPECT_EQ(frame(), (Calls{"plain.frame", "pictured.frame", "plain.after", "pictured.after"}));
+    world.SetDrawn(false);
+    EXPECT_EQ(frame(), (Calls{"plain.frame", "pictured.frame", "plain.after"}))
+        << "only the hook kept for a picture rests";
+    Entity& late = world.CreateEntity("late");
+    late.AddComponent<PicturedRecorder>();
+    EXPECT_EQ(frame(), (Calls{"late.start", "plain.frame", "pictured.frame", "late.frame", "plain.after"}));
+    world.SetDrawn(true);
+    EXPECT_EQ(frame(), (Calls{"plain.frame", "pictured.frame", "late.frame", "plain.after", "pictured.after",
+                              "late.after"}))
+        << "drawn again, every hook runs";
 }
 
 TEST(WorldCurrentTest, TheCurrentWorldIsAlwaysALiveOneWhateverTheOrderWorldsGoIn) {
