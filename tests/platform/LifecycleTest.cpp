@@ -120,6 +120,43 @@ TEST_F(LifecycleTest, DelayedDestroyKeepsTheObjectAliveUntilTheDelayRunsOut) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(LifecycleTest, DelayedDestroysRunOutInTheOrderAskedForWhateverTheirDelays) {
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+        world.CreateEntity(name).AddComponent<Recorder>();
+    }
+    Entity& holder = world.CreateEntity("holder");
+    Component& part = holder.AddComponent<Recorder>();
+    world.Step();
+    auto destroyLater = [&](const char* name, float delay) { world.Destroy(*world.Find(name), delay); };
+    // Asked for between the same two frames: a, b and d share a delay with c's in between.
+    destroyLater("a", 0.1f);
+    destroyLater("b", 0.1f);
+    destroyLater("c", 0.05f);
+    destroyLater("d", 0.1f);
+    destroyLater("f", 0.1f);
+    world.Destroy(part, 0.1f);
+    world.Step();
+    // A frame later, with the same delays.
+    destroyLater("e", 0.05f);
+    destroyLater("g", 0.1f);
+    world.Destroy(*world.Find("f"));
+    std::vector<std::pair<int, std::string>> gone;
+    for (int frame = 2; frame <= 12; ++frame) {
+        calls.clear();
+        world.Step();
+        for (const std::string& call : calls) {
+            if (call.ends_with(".destroy")) {
+                gone.emplace_back(frame, call.substr(0, call.size() - 8));
+            }
+        }
+    }
+    // 1/60 s frames: a delay runs down from the frame after the one it was asked in (six frames
+    // leave a sliver of 0.1 s); a destroyed component's OnDestroy comes before whole entities'.
+    const std::vector<std::pair<int, std::string>> expected = {{2, "f"}, {3, "c"}, {4, "e"}, {7, "holder"},
+                                                               {7, "a"}, {7, "b"}, {7, "d"}, {8, "g"}};
+    EXPECT_EQ(gone, expected) << "f was destroyed at once meanwhile, so its delayed destroy finds nothing";
+}
+
 TEST(RefTest, HandleToADestroyedObjectStaysEmptyWhenTheSlotIsReused) {
     World world(TestWorldOptions());
     Entity& first = world.CreateEntity("first");
