@@ -125,7 +125,9 @@ void InputManager::OnPhysicsStep() {
     }
 
     lastPointView = v;
-    if (useCursor) {
+    // Only a picture shows the cursor: where nothing draws the world it stays where the press
+    // put it.
+    if (useCursor && world().drawn()) {
         PlaceCursor(v);
     }
 }

@@ -12,8 +12,9 @@
 //
 // The pointer rays need CameraManager.instance.cam; without a camera every ray misses and the
 // events still come. A press always casts one; a drag casts one each physics step only while
-// something listens to onDragRaycast. The cursor (the input element's first child) is placed in canvas units
-// through UIManager.instance.canvasSize.
+// something listens to onDragRaycast. The cursor (the input element's first child) is placed in
+// canvas units through UIManager.instance.canvasSize, at the press and, in a World something
+// draws, at every step of the drag.
 //
 // A scene singleton: it claims `instance` when no live one exists and goes with its scene.
 

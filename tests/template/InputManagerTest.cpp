@@ -291,6 +291,21 @@ TEST_F(InputScene, TheCursorPopsUpUnderTheFingerFollowsItAndShrinksOnRelease) {
     world.Pointer().Up(100, 200);
     world.StepSeconds(0.35f);
     EXPECT_NEAR(cursor->transform().localScale().x, 0.0f, 1e-5f);
+
+    // Where nothing draws the world the cursor stays where the press put it, and the drag's
+    // events come as before.
+    world.SetDrawn(false);
+    world.Pointer().Down(540, 960);
+    world.Step();
+    world.Pointer().Move(100, 200);
+    deltas.clear();
+    world.StepSeconds(0.05f);
+    EXPECT_NEAR(cursor->anchoredPosition().x, 540.0f, 1e-3f);
+    EXPECT_NEAR(cursor->anchoredPosition().y, 1068.0f, 1e-3f);
+    ASSERT_FALSE(deltas.empty());
+    world.SetDrawn(true);
+    world.StepSeconds(0.02f);
+    EXPECT_NEAR(cursor->anchoredPosition().x, 100.0f, 1e-3f) << "drawn again, it follows the finger";
 }
 
 } // namespace
