@@ -252,6 +252,8 @@ void SceneTree::Destroy(Component& component, float delaySeconds, int frame) {
 
 void SceneTree::DestroyLater(PendingDestroy pending, float delaySeconds, int frame) {
     delayedDestroys_.push_back(pending);
+    // A group asked for in this frame is never due in it, so a destroy asked for while the
+    // due ones are marked never joins the group being walked.
     if (!delayGroups_.empty()) {
         DelayGroup& last = delayGroups_.back();
         if (last.requestedFrame == frame && last.delay == delaySeconds) {
@@ -267,8 +269,8 @@ void SceneTree::TickDelayedDestroys(const TimeState& time) {
     // the groups that ran out are destroyed in the order they were asked for. Those still
     // waiting move down over them, in one pass over the groups; the destroys are walked only
     // when some group is due. Whether a target still lives matters only once it is due: one
-    // that died meanwhile is dropped then, unseen. Marking runs no hooks, so nothing is added
-    // mid-walk.
+    // that died meanwhile is dropped then, unseen. Marking runs no hooks; should a destroy be
+    // asked for mid-walk all the same, its group comes last and is met in this same pass.
     size_t keptGroups = 0;
     size_t read = 0;
     size_t write = 0;
@@ -292,7 +294,7 @@ void SceneTree::TickDelayedDestroys(const TimeState& time) {
         }
         due = true;
         for (; read < end; ++read) {
-            const PendingDestroy& d = delayedDestroys_[read];
+            const PendingDestroy d = delayedDestroys_[read];
             if (!Object::IsLive(d.target)) {
                 continue;
             }

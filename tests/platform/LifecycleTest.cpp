@@ -182,6 +182,47 @@ public:
     }
 };
 
+// A routine whose last act, when it is stopped, asks for another entity's delayed destroy.
+class LastWish : public Component {
+public:
+    Entity* heir = nullptr;
+    Routine Wait() {
+        struct Wish {
+            LastWish* owner;
+            ~Wish() { owner->world().Destroy(*owner->heir, 0.05f); }
+        } wish{this};
+        while (true) {
+            co_await NextFrame();
+        }
+    }
+};
+
+TEST(RoutineTest, ADelayedDestroyAskedForWhileDelaysRunOutWaitsItsOwnTime) {
+    World world(TestWorldOptions());
+    Entity& a = world.CreateEntity("a");
+    Entity& b = world.CreateEntity("b");
+    Entity& heir = world.CreateEntity("heir");
+    LastWish& wish = a.AddComponent<LastWish>();
+    wish.heir = &heir;
+    wish.StartRoutine(wish.Wait());
+    world.Step();
+    Ref<Entity> aRef(a), bRef(b), heirRef(heir);
+    world.Destroy(a, 0.05f);
+    world.Destroy(b, 0.05f);
+    int frames = 0;
+    while (aRef && frames < 10) {
+        world.Step();
+        ++frames;
+    }
+    EXPECT_FALSE(aRef);
+    EXPECT_FALSE(bRef) << "b went with a, from the same group";
+    EXPECT_TRUE(heirRef) << "the heir's delay starts now";
+    for (int i = 0; i < frames; ++i) {
+        world.Step();
+    }
+    EXPECT_FALSE(heirRef) << "and runs out as long as theirs did";
+}
+
 TEST(RoutineTest, RunsItsFirstStepAtOnceAndStopsWithItsEntity) {
     World world(TestWorldOptions());
     Entity& e = world.CreateEntity("e");
