@@ -5,11 +5,18 @@
 #include <cstddef>
 #include <vector>
 
+namespace {
+
+// Position, texture coordinate, face normal.
+constexpr size_t FLOATS_PER_VERTEX = 8;
+constexpr GLuint NORMAL_SLOT = 9;
+
+} // namespace
+
 GlMeshCache::~GlMeshCache() {
     for (auto& [key, held] : entries_) {
         glDeleteVertexArrays(1, &held.entry.vertexArray);
         glDeleteBuffers(1, &held.entry.vertexBuffer);
-        glDeleteBuffers(1, &held.entry.indexBuffer);
     }
 }
 
@@ -19,34 +26,43 @@ const GlMeshCache::Entry& GlMeshCache::Get(const std::shared_ptr<const Mesh>& me
     }
     const auto& positions = mesh->positions();
     const auto& uvs = mesh->uvs();
+    const auto& indices = mesh->indices();
+    // Each triangle gets corners of its own carrying the face's normal, so the vertex shader can
+    // light a whole flat face at once.
     std::vector<float> vertices;
-    vertices.reserve(positions.size() * 5);
-    for (size_t i = 0; i < positions.size(); ++i) {
-        Vector2 uv = i < uvs.size() ? uvs[i] : Vector2::zero;
-        vertices.insert(vertices.end(), {positions[i].x, positions[i].y, positions[i].z, uv.x, uv.y});
+    vertices.reserve(indices.size() * FLOATS_PER_VERTEX);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const Vector3 a = positions[indices[t]];
+        Vector3 normal = Vector3::Cross(positions[indices[t + 1]] - a, positions[indices[t + 2]] - a);
+        normal = normal.sqrMagnitude() > 0.0f ? normal.normalized() : Vector3::up;
+        for (size_t corner = t; corner < t + 3; ++corner) {
+            const uint32_t i = indices[corner];
+            const Vector3 p = positions[i];
+            const Vector2 uv = i < uvs.size() ? uvs[i] : Vector2::zero;
+            vertices.insert(vertices.end(), {p.x, p.y, p.z, uv.x, uv.y, normal.x, normal.y, normal.z});
+        }
     }
     Entry entry;
     glGenVertexArrays(1, &entry.vertexArray);
     glGenBuffers(1, &entry.vertexBuffer);
-    glGenBuffers(1, &entry.indexBuffer);
     glBindVertexArray(entry.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, entry.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
                  GL_STATIC_DRAW);
+    const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
+    auto at = [](size_t floats) { return reinterpret_cast<void*>(floats * sizeof(float)); };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices().size() * sizeof(uint32_t)),
-                 mesh->indices().data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(3));
+    glEnableVertexAttribArray(NORMAL_SLOT);
+    glVertexAttribPointer(NORMAL_SLOT, 3, GL_FLOAT, GL_FALSE, stride, at(5));
     for (GLuint slot = 2; slot <= 8; ++slot) {
         glEnableVertexAttribArray(slot);
         glVertexAttribDivisor(slot, 1);
     }
     glBindVertexArray(0);
-    entry.indexCount = static_cast<GLsizei>(mesh->indices().size());
+    entry.vertexCount = static_cast<GLsizei>(vertices.size() / FLOATS_PER_VERTEX);
     return entries_.emplace(mesh.get(), Held{mesh, entry}).first->second.entry;
 }
 

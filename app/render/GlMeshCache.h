@@ -1,12 +1,12 @@
 #pragma once
-// Meshes on the GPU: each mesh's positions and texture coordinates in one vertex buffer and
-// its triangles in an index buffer, behind a vertex array that also reads the per-instance
-// attributes (placement, colours, texture transform) from the shared instance buffer. A mesh
-// is uploaded the first time it is drawn and kept while the cache lives (meshes are shared,
-// read-only assets, so nothing goes stale).
+// Meshes on the GPU: each mesh's triangles in one vertex buffer, every triangle with corners of
+// its own (position, texture coordinate and the face's normal, all in the mesh's units), behind a vertex
+// array that also reads the per-instance attributes (placement, colours, texture transform) from the shared
+// instance buffer. A mesh is uploaded the first time it is drawn and kept while the cache lives (meshes are
+// shared, read-only assets, so nothing goes stale).
 //
 // Attribute slots: 0 position, 1 texture coordinate, 2-5 model matrix columns, 6 colour,
-// 7 emission (w: crack alpha), 8 texture offset (xy) and scale (zw).
+// 7 emission (w: crack alpha), 8 texture offset (xy) and scale (zw), 9 face normal.
 
 #include "app/render/Gl.h"
 
@@ -28,8 +28,7 @@ public:
     struct Entry {
         GLuint vertexArray = 0;
         GLuint vertexBuffer = 0;
-        GLuint indexBuffer = 0;
-        GLsizei indexCount = 0;
+        GLsizei vertexCount = 0;
     };
 
     GlMeshCache() = default;
