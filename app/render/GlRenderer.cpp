@@ -596,7 +596,8 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
         }
         // Mirrored placements turn the winding around.
         glFrontFace(first.mirrored ? GL_CCW : GL_CW);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, entry.vertexCount, static_cast<GLsizei>(b.count));
+        glDrawElementsInstanced(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.count));
         ++drawCalls_;
         start += b.count;
     }
