@@ -95,6 +95,11 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     if (!eventsStarted_) {
         eventsStarted_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     }
+    // The game reads no typed text, yet SDL's X11 start opens an input method, and Xlib's own
+    // parses the locale's whole compose table (thousands of lines, read a character at a time:
+    // 10 to 20 ms). An empty table leaves keys as they are. The environment is only written
+    // here, while no other thread can be reading it.
+    ::setenv("XCOMPOSEFILE", "/dev/null", 1);
     // The font's glyphs are baked while the window, its GL context, the renderer's programs and
     // the sound device come up: none of them needs the glyphs. The atlas is touched by no one
     // else until the join.

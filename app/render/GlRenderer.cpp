@@ -124,6 +124,27 @@ bool InView(const Matrix4x4& viewProjection, const MeshDraw& draw, float& distan
     return true;
 }
 
+// The sprites a frame draws, each once, in the order they are drawn in.
+std::vector<std::shared_ptr<const Sprite>> FrameSprites(const RenderFrame& frame) {
+    std::vector<std::shared_ptr<const Sprite>> sprites;
+    auto add = [&](const std::shared_ptr<const Sprite>& sprite) {
+        if (sprite && std::find(sprites.begin(), sprites.end(), sprite) == sprites.end()) {
+            sprites.push_back(sprite);
+        }
+    };
+    for (const std::vector<MeshDraw>* draws : {&frame.opaque, &frame.overlays, &frame.transparent}) {
+        for (const MeshDraw& draw : *draws) {
+            add(draw.texture);
+        }
+    }
+    for (const FreeLayer* layer : {&frame.world, &frame.screen}) {
+        for (const FreeDraw& draw : layer->draws) {
+            add(draw.texture);
+        }
+    }
+    return sprites;
+}
+
 // The screen grid's triangles by corner (see GlShaderSources::SCREEN_GRID): per cell (0,0)
 // (1,0) (0,1) and (1,0) (1,1) (0,1).
 std::vector<uint16_t> GridIndices() {
@@ -340,6 +361,10 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
         glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
+    }
+    if (!drawnOnce_) {
+        // The first picture meets every sprite at once: their pixels are made beside its drawing.
+        textures_.Prepare(FrameSprites(frame));
     }
     const bool blurNow = drawnOnce_ || !sharpFirstFrame_;
     drawnOnce_ = true;
