@@ -156,6 +156,7 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     // glyphs may still be baking.
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     renderer_->SetSharpFirstFrame(true);
+    renderer_->SetProgramsOnDemand(true);
     const bool drawing = renderer_->Init(error, options_.programCache);
     if (sound.joinable()) {
         sound.join();
@@ -196,6 +197,9 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
 
 int DesktopApp::Run() {
     while (RunFrame()) {
+    }
+    if (failed_) {
+        return 1;
     }
     if (options_.frameStats) {
         std::cout << "dronerun: frame times: ";
@@ -406,9 +410,15 @@ bool DesktopApp::RunFrame() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count());
     if (!controllerOpened_) {
         // Controllers come after the first frame is on the screen; one already plugged in is
-        // announced by the events of the next.
+        // announced by the events of the next. So do the programs that frame did not draw with.
         controller_.Open();
         controllerOpened_ = true;
+        std::string error;
+        if (!renderer_->BuildPrograms(error)) {
+            std::cerr << "dronerun: cannot draw: " << error << '\n';
+            failed_ = true;
+            return false;
+        }
     }
 
     if (!window_.vsync() && !fixedFrameTime_) {

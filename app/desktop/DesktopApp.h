@@ -144,6 +144,8 @@ private:
     // SDL's events, started apart from the window so that its session-bus connection comes first.
     bool eventsStarted_ = false;
     bool quit_ = false;
+    // The driver would not build a program the game draws with: Run ends with 1.
+    bool failed_ = false;
     bool paused_ = false;
     std::string saveNotice_;
     float noticeSeconds_ = 0.0f;

@@ -182,6 +182,7 @@ GlRenderer::GlRenderer(GlyphAtlas& atlas) : atlas_(atlas) {
 }
 
 GlRenderer::~GlRenderer() {
+    SaveProgramCache();
     if (!initialised_) {
         return;
     }
@@ -200,58 +201,66 @@ GlRenderer::~GlRenderer() {
 }
 
 template <size_t N>
-bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
-                               const char* fragment, const char* defineA, const char* defineB, int countB,
-                               std::string& error, GlProgramCache* cache) {
+void GlRenderer::DescribeVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
+                                  const char* fragment, const char* defineA, const char* defineB,
+                                  int countB) {
     for (size_t i = 0; i < N; ++i) {
-        const std::string header = std::string("#define ") + defineA + " " + std::to_string(i / countB) +
-                                   "\n#define " + defineB + " " + std::to_string(i % countB) + "\n" +
-                                   GlShaderSources::VIGNETTE + GlShaderSources::DOF_CIRCLE_OF_CONFUSION;
         Variant& v = variants[i];
-        if (!v.shader.Build(name, vertex, fragment, error, header, cache)) {
-            return false;
-        }
-        v.viewProjection = v.shader.Uniform("u_viewProjection");
-        v.texture = v.shader.Uniform("u_texture");
-        v.atlas = v.shader.Uniform("u_atlas");
-        v.atlasSize = v.shader.Uniform("u_atlasSize");
-        v.eye = v.shader.Uniform("u_eye");
-        v.lightDirection = v.shader.Uniform("u_lightDirection");
-        v.lightColor = v.shader.Uniform("u_lightColor");
-        v.ambient = v.shader.Uniform("u_ambient");
-        v.fogColor = v.shader.Uniform("u_fogColor");
-        v.fogFactor = v.shader.Uniform("u_fogFactor");
-        v.vignette = v.shader.Uniform("u_vignette");
-        v.vignettePixel = v.shader.Uniform("u_vignettePixel");
-        v.focusDistance = v.shader.Uniform("u_focusDistance");
-        v.circleInAlpha = v.shader.Uniform("u_circleInAlpha");
+        v.name = name;
+        v.vertex = vertex;
+        v.fragment = fragment;
+        v.header = std::string("#define ") + defineA + " " + std::to_string(i / countB) + "\n#define " +
+                   defineB + " " + std::to_string(i % countB) + "\n" + GlShaderSources::VIGNETTE +
+                   GlShaderSources::DOF_CIRCLE_OF_CONFUSION;
     }
+}
+
+bool GlRenderer::Ready(Variant& v) {
+    if (v.built) {
+        return true;
+    }
+    if (v.failed) {
+        return false;
+    }
+    std::string error;
+    if (!v.shader.Build(v.name, v.vertex, v.fragment, error, v.header, cache_.get())) {
+        v.failed = true;
+        if (buildError_.empty()) {
+            buildError_ = error;
+        }
+        return false;
+    }
+    v.viewProjection = v.shader.Uniform("u_viewProjection");
+    v.texture = v.shader.Uniform("u_texture");
+    v.atlas = v.shader.Uniform("u_atlas");
+    v.atlasSize = v.shader.Uniform("u_atlasSize");
+    v.eye = v.shader.Uniform("u_eye");
+    v.lightDirection = v.shader.Uniform("u_lightDirection");
+    v.lightColor = v.shader.Uniform("u_lightColor");
+    v.ambient = v.shader.Uniform("u_ambient");
+    v.fogColor = v.shader.Uniform("u_fogColor");
+    v.fogFactor = v.shader.Uniform("u_fogFactor");
+    v.vignette = v.shader.Uniform("u_vignette");
+    v.vignettePixel = v.shader.Uniform("u_vignettePixel");
+    v.focusDistance = v.shader.Uniform("u_focusDistance");
+    v.circleInAlpha = v.shader.Uniform("u_circleInAlpha");
+    v.built = true;
+    ++programsBuilt_;
     return true;
 }
 
-bool GlRenderer::Init(std::string& error, const std::filesystem::path& programCache) {
-    using namespace GlShaderSources;
-    std::optional<GlProgramCache> cache;
-    if (!programCache.empty() && GlProgramCache::DriverHasBinaries()) {
-        cache.emplace(programCache, GlProgramCache::CurrentDriver());
-        cache->Load();
+bool GlRenderer::ReadySky() {
+    if (skyBuilt_) {
+        return true;
     }
-    GlProgramCache* programs = cache ? &*cache : nullptr;
-    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error, GridHeader() + VIGNETTE, programs) ||
-        !depthOfField_.Init(error, programs)) {
+    std::string error;
+    if (skyFailed_ || !sky_.Build("sky", GlShaderSources::SKY_VERTEX, GlShaderSources::SKY_FRAGMENT, error,
+                                  GlShaderSources::GridHeader() + GlShaderSources::VIGNETTE, cache_.get())) {
+        skyFailed_ = true;
+        if (buildError_.empty() && !error.empty()) {
+            buildError_ = error;
+        }
         return false;
-    }
-    if (!BuildVariants(surfaces_, "surface", SURFACE_VERTEX, SURFACE_FRAGMENT, "SHADER_KIND", "TEXTURED", 2,
-                       error, programs) ||
-        !BuildVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES, error,
-                       programs)) {
-        return false;
-    }
-    if (cache) {
-        programsFromCache_ = cache->hits;
-        // A cache that cannot be written costs the next start its time, nothing else.
-        std::string ignored;
-        cache->Save(ignored);
     }
     skyInverse_ = sky_.Uniform("u_inverseViewProjection");
     skyEye_ = sky_.Uniform("u_eye");
@@ -259,6 +268,65 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& programCa
     skyHorizon_ = sky_.Uniform("u_horizon");
     skyHasCamera_ = sky_.Uniform("u_hasCamera");
     skyVignette_ = sky_.Uniform("u_vignette");
+    skyBuilt_ = true;
+    ++programsBuilt_;
+    return true;
+}
+
+bool GlRenderer::ReadyDepthOfField() {
+    if (depthOfFieldBuilt_) {
+        return true;
+    }
+    std::string error;
+    if (depthOfFieldFailed_ || !depthOfField_.Init(error, cache_.get())) {
+        depthOfFieldFailed_ = true;
+        if (buildError_.empty() && !error.empty()) {
+            buildError_ = error;
+        }
+        return false;
+    }
+    depthOfFieldBuilt_ = true;
+    return true;
+}
+
+bool GlRenderer::BuildPrograms(std::string& error) {
+    bool ok = ReadySky() && ReadyDepthOfField();
+    for (Variant& v : surfaces_) {
+        ok = ok && Ready(v);
+    }
+    for (Variant& v : free_) {
+        ok = ok && Ready(v);
+    }
+    if (!ok) {
+        error = buildError_;
+        return false;
+    }
+    SaveProgramCache();
+    return true;
+}
+
+void GlRenderer::SaveProgramCache() {
+    if (!cache_) {
+        return;
+    }
+    programsFromCache_ = cache_->hits;
+    // A cache that cannot be written costs the next start its time, nothing else.
+    std::string ignored;
+    cache_->Save(ignored);
+    cache_.reset();
+}
+
+bool GlRenderer::Init(std::string& error, const std::filesystem::path& programCache) {
+    using namespace GlShaderSources;
+    if (!programCache.empty() && GlProgramCache::DriverHasBinaries()) {
+        cache_ = std::make_unique<GlProgramCache>(programCache, GlProgramCache::CurrentDriver());
+        cache_->Load();
+    }
+    DescribeVariants(surfaces_, "surface", SURFACE_VERTEX, SURFACE_FRAGMENT, "SHADER_KIND", "TEXTURED", 2);
+    DescribeVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES);
+    if (!programsOnDemand_ && !BuildPrograms(error)) {
+        return false;
+    }
 
     glGenVertexArrays(1, &emptyArray_);
     glGenVertexArrays(1, &skyArray_);
@@ -368,7 +436,7 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     }
     const bool blurNow = drawnOnce_ || !sharpFirstFrame_;
     drawnOnce_ = true;
-    blurred_ = frame.hasCamera && frame.depthOfField && blurNow &&
+    blurred_ = frame.hasCamera && frame.depthOfField && blurNow && ReadyDepthOfField() &&
                depthOfField_.Begin(viewport.width, viewport.height, target);
     vignette_[0] = frame.vignette;
     vignette_[1] = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
@@ -459,6 +527,9 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
 }
 
 void GlRenderer::DrawSky(const RenderFrame& frame) {
+    if (!ReadySky()) {
+        return;
+    }
     sky_.Use();
     if (frame.hasCamera) {
         Matrix4x4 inverse = (frame.projection * frame.view).inverse();
@@ -547,6 +618,10 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
         const Visible& v = visible_[b.first];
         const MeshDraw& first = draws[v.draw];
         Variant& program = ProgramFor(first);
+        if (!Ready(program)) {
+            start += b.count;
+            continue;
+        }
         if (&program != current) {
             current = &program;
             program.shader.Use();
@@ -616,7 +691,10 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     glBindSampler(1, 0);
     const Variant* current = nullptr;
     for (const FreeRun& run : runs_) {
-        const Variant& program = free_[(fog ? FILL_MODES : 0) + run.mode];
+        Variant& program = free_[(fog ? FILL_MODES : 0) + run.mode];
+        if (!Ready(program)) {
+            continue;
+        }
         if (&program != current) {
             current = &program;
             program.shader.Use();

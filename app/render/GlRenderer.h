@@ -31,6 +31,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ public:
     // kept there (where the driver hands out program binaries). False with the reason in
     // `error`.
     bool Init(std::string& error, const std::filesystem::path& programCache = {});
+    // Set before Init: Init then builds no program, each is built when a draw first needs it
+    // (a window's first frame waits only for its own), and BuildPrograms builds the rest. A
+    // program that fails to build then leaves its draws out until BuildPrograms tells why.
+    void SetProgramsOnDemand(bool onDemand) { programsOnDemand_ = onDemand; }
+    // Builds every program not built yet and writes the program cache. False with the reason
+    // the first program that failed gave.
+    bool BuildPrograms(std::string& error);
+    // Programs built so far (the depth of field's not counted).
+    int programsBuilt() const { return programsBuilt_; }
     // With a sharp first frame the very first Draw leaves the depth of field out: the driver
     // then prepares only the programs and states the rest of the first picture needs, and
     // the blur's come with the second (for a window, where the first frame should show soon).
@@ -78,9 +88,16 @@ public:
     bool blurred() const { return blurred_; }
 
 private:
-    // One variant of the surface or free program, with its uniforms (-1 for those it lacks).
+    // One variant of the surface or free program, with its uniforms (-1 for those it lacks), and
+    // what it is built from.
     struct Variant {
         GlShader shader;
+        const char* name = nullptr;
+        const char* vertex = nullptr;
+        const char* fragment = nullptr;
+        std::string header;
+        bool built = false;
+        bool failed = false;
         GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
               lightColor = -1, ambient = -1, fogColor = -1, fogFactor = -1, vignette = -1, vignettePixel = -1,
               focusDistance = -1, circleInAlpha = -1;
@@ -116,11 +133,16 @@ private:
     void UploadAtlas();
     void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
     Variant& ProgramFor(const MeshDraw& draw);
-    // Builds `variants[a * countB + b]` for every pair of values of the two defines.
+    // Describes `variants[a * countB + b]` for every pair of values of the two defines.
     template <size_t N>
-    static bool BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
-                              const char* fragment, const char* defineA, const char* defineB, int countB,
-                              std::string& error, GlProgramCache* cache);
+    static void DescribeVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
+                                 const char* fragment, const char* defineA, const char* defineB, int countB);
+    // Builds what is not built yet, once: false when it cannot be (the reason in buildError_).
+    bool Ready(Variant& variant);
+    bool ReadySky();
+    bool ReadyDepthOfField();
+    // Writes the program cache, if one is open, and closes it.
+    void SaveProgramCache();
 
     GlyphAtlas& atlas_;
     // A built-in round mesh and its coarser stand-ins for where it is small on the screen (see
@@ -131,6 +153,15 @@ private:
         Meshes meshes;
     };
     std::array<Coarser, 2> coarser_;
+    // Open from Init until every program is built.
+    std::unique_ptr<GlProgramCache> cache_;
+    bool programsOnDemand_ = false;
+    std::string buildError_;
+    int programsBuilt_ = 0;
+    bool skyBuilt_ = false;
+    bool skyFailed_ = false;
+    bool depthOfFieldBuilt_ = false;
+    bool depthOfFieldFailed_ = false;
     GlShader sky_;
     std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.

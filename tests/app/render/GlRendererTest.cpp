@@ -5,6 +5,7 @@
 
 #include "app/desktop/DesktopFixture.h"
 #include "app/desktop/SdlOffscreenContext.h"
+#include "app/frame/SceneCollector.h"
 #include "app/render/OffscreenRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -164,4 +165,33 @@ TEST_F(GlRendererTest, AMirroredPlacementStillShowsItsOutside) {
         differing += std::abs(int(plain.pixels[i]) - int(mirrored.pixels[i])) > 24 ? 1 : 0;
     }
     EXPECT_LT(differing, 100);
+}
+
+TEST_F(GlRendererTest, ProgramsBuiltOnDemandDrawTheSamePictureAndTheRestComeWhenAskedFor) {
+    AddCamera();
+    Entity& box = world->CreateEntity("Box");
+    box.transform().SetPosition({0.0f, 1.0f, 0.0f});
+    box.AddComponent<MeshRenderer>();
+    AddText("HELLO", Color::red, {135, 300}, {240, 80});
+    const RgbaImage everyProgram = Render();
+    const int all = renderer.renderer().programsBuilt();
+
+    GlRenderer onDemand(renderer.atlas());
+    onDemand.SetProgramsOnDemand(true);
+    std::string error;
+    ASSERT_TRUE(onDemand.Init(error)) << error;
+    EXPECT_EQ(onDemand.programsBuilt(), 0);
+    RenderFrame frame;
+    renderer.collector().Collect(*world, frame);
+    OffscreenTarget target;
+    ASSERT_TRUE(target.Resize(everyProgram.width, everyProgram.height));
+    onDemand.DrawInto(frame, target);
+    EXPECT_EQ(target.Read().pixels, everyProgram.pixels);
+    // The sky, the box's surface and the text's: nothing else was built for this picture.
+    EXPECT_EQ(onDemand.programsBuilt(), 3);
+    ASSERT_TRUE(onDemand.BuildPrograms(error)) << error;
+    EXPECT_EQ(onDemand.programsBuilt(), all);
+    // A second picture from it is the same again.
+    onDemand.DrawInto(frame, target);
+    EXPECT_EQ(target.Read().pixels, everyProgram.pixels);
 }
