@@ -215,78 +215,64 @@ void GlRenderer::DescribeVariants(std::array<Variant, N>& variants, const char* 
     }
 }
 
-bool GlRenderer::Ready(Variant& v) {
-    if (v.built) {
-        return true;
-    }
-    if (v.failed) {
-        return false;
+template <typename Build> bool GlRenderer::Once(BuildState& state, Build build) {
+    if (state != BuildState::Unbuilt) {
+        return state == BuildState::Built;
     }
     std::string error;
-    if (!v.shader.Build(v.name, v.vertex, v.fragment, error, v.header, cache_.get())) {
-        v.failed = true;
-        if (buildError_.empty()) {
-            buildError_ = error;
-        }
-        return false;
+    const bool built = build(error);
+    state = built ? BuildState::Built : BuildState::Failed;
+    if (!built && buildError_.empty()) {
+        buildError_ = error;
     }
-    v.viewProjection = v.shader.Uniform("u_viewProjection");
-    v.texture = v.shader.Uniform("u_texture");
-    v.atlas = v.shader.Uniform("u_atlas");
-    v.atlasSize = v.shader.Uniform("u_atlasSize");
-    v.eye = v.shader.Uniform("u_eye");
-    v.lightDirection = v.shader.Uniform("u_lightDirection");
-    v.lightColor = v.shader.Uniform("u_lightColor");
-    v.ambient = v.shader.Uniform("u_ambient");
-    v.fogColor = v.shader.Uniform("u_fogColor");
-    v.fogFactor = v.shader.Uniform("u_fogFactor");
-    v.vignette = v.shader.Uniform("u_vignette");
-    v.vignettePixel = v.shader.Uniform("u_vignettePixel");
-    v.focusDistance = v.shader.Uniform("u_focusDistance");
-    v.circleInAlpha = v.shader.Uniform("u_circleInAlpha");
-    v.built = true;
-    ++programsBuilt_;
-    return true;
+    return built;
+}
+
+bool GlRenderer::Ready(Variant& v) {
+    return Once(v.state, [&](std::string& error) {
+        if (!v.shader.Build(v.name, v.vertex, v.fragment, error, v.header, cache_.get())) {
+            return false;
+        }
+        v.viewProjection = v.shader.Uniform("u_viewProjection");
+        v.texture = v.shader.Uniform("u_texture");
+        v.atlas = v.shader.Uniform("u_atlas");
+        v.atlasSize = v.shader.Uniform("u_atlasSize");
+        v.eye = v.shader.Uniform("u_eye");
+        v.lightDirection = v.shader.Uniform("u_lightDirection");
+        v.lightColor = v.shader.Uniform("u_lightColor");
+        v.ambient = v.shader.Uniform("u_ambient");
+        v.fogColor = v.shader.Uniform("u_fogColor");
+        v.fogFactor = v.shader.Uniform("u_fogFactor");
+        v.vignette = v.shader.Uniform("u_vignette");
+        v.vignettePixel = v.shader.Uniform("u_vignettePixel");
+        v.focusDistance = v.shader.Uniform("u_focusDistance");
+        v.circleInAlpha = v.shader.Uniform("u_circleInAlpha");
+        ++programsBuilt_;
+        return true;
+    });
 }
 
 bool GlRenderer::ReadySky() {
-    if (skyBuilt_) {
-        return true;
-    }
-    std::string error;
-    if (skyFailed_ || !sky_.Build("sky", GlShaderSources::SKY_VERTEX, GlShaderSources::SKY_FRAGMENT, error,
-                                  GlShaderSources::GridHeader() + GlShaderSources::VIGNETTE, cache_.get())) {
-        skyFailed_ = true;
-        if (buildError_.empty() && !error.empty()) {
-            buildError_ = error;
+    return Once(sky_.state, [&](std::string& error) {
+        using namespace GlShaderSources;
+        if (!sky_.shader.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error, GridHeader() + VIGNETTE,
+                               cache_.get())) {
+            return false;
         }
-        return false;
-    }
-    skyInverse_ = sky_.Uniform("u_inverseViewProjection");
-    skyEye_ = sky_.Uniform("u_eye");
-    skyTop_ = sky_.Uniform("u_top");
-    skyHorizon_ = sky_.Uniform("u_horizon");
-    skyHasCamera_ = sky_.Uniform("u_hasCamera");
-    skyVignette_ = sky_.Uniform("u_vignette");
-    skyBuilt_ = true;
-    ++programsBuilt_;
-    return true;
+        skyInverse_ = sky_.shader.Uniform("u_inverseViewProjection");
+        skyEye_ = sky_.shader.Uniform("u_eye");
+        skyTop_ = sky_.shader.Uniform("u_top");
+        skyHorizon_ = sky_.shader.Uniform("u_horizon");
+        skyHasCamera_ = sky_.shader.Uniform("u_hasCamera");
+        skyVignette_ = sky_.shader.Uniform("u_vignette");
+        ++programsBuilt_;
+        return true;
+    });
 }
 
 bool GlRenderer::ReadyDepthOfField() {
-    if (depthOfFieldBuilt_) {
-        return true;
-    }
-    std::string error;
-    if (depthOfFieldFailed_ || !depthOfField_.Init(error, cache_.get())) {
-        depthOfFieldFailed_ = true;
-        if (buildError_.empty() && !error.empty()) {
-            buildError_ = error;
-        }
-        return false;
-    }
-    depthOfFieldBuilt_ = true;
-    return true;
+    return Once(depthOfFieldState_,
+                [&](std::string& error) { return depthOfField_.Init(error, cache_.get()); });
 }
 
 bool GlRenderer::BuildPrograms(std::string& error) {
@@ -530,7 +516,7 @@ void GlRenderer::DrawSky(const RenderFrame& frame) {
     if (!ReadySky()) {
         return;
     }
-    sky_.Use();
+    sky_.shader.Use();
     if (frame.hasCamera) {
         Matrix4x4 inverse = (frame.projection * frame.view).inverse();
         glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, inverse.data());

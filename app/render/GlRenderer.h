@@ -88,6 +88,7 @@ public:
     bool blurred() const { return blurred_; }
 
 private:
+    enum class BuildState { Unbuilt, Built, Failed };
     // One variant of the surface or free program, with its uniforms (-1 for those it lacks), and
     // what it is built from.
     struct Variant {
@@ -96,8 +97,7 @@ private:
         const char* vertex = nullptr;
         const char* fragment = nullptr;
         std::string header;
-        bool built = false;
-        bool failed = false;
+        BuildState state = BuildState::Unbuilt;
         GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
               lightColor = -1, ambient = -1, fogColor = -1, fogFactor = -1, vignette = -1, vignettePixel = -1,
               focusDistance = -1, circleInAlpha = -1;
@@ -137,7 +137,10 @@ private:
     template <size_t N>
     static void DescribeVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
                                  const char* fragment, const char* defineA, const char* defineB, int countB);
-    // Builds what is not built yet, once: false when it cannot be (the reason in buildError_).
+    // Runs `build` (which takes the error to fill) the first time only: whether it built, the
+    // first failure's reason kept in buildError_.
+    template <typename Build> bool Once(BuildState& state, Build build);
+    // Builds what is not built yet, once: false when it cannot be.
     bool Ready(Variant& variant);
     bool ReadySky();
     bool ReadyDepthOfField();
@@ -158,11 +161,11 @@ private:
     bool programsOnDemand_ = false;
     std::string buildError_;
     int programsBuilt_ = 0;
-    bool skyBuilt_ = false;
-    bool skyFailed_ = false;
-    bool depthOfFieldBuilt_ = false;
-    bool depthOfFieldFailed_ = false;
-    GlShader sky_;
+    BuildState depthOfFieldState_ = BuildState::Unbuilt;
+    struct {
+        GlShader shader;
+        BuildState state = BuildState::Unbuilt;
+    } sky_;
     std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.
     std::array<Variant, FILL_MODES * 2> free_;
