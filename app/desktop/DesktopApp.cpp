@@ -156,6 +156,7 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     // glyphs may still be baking.
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     renderer_->SetSharpFirstFrame(true);
+    renderer_->SetPlainFirstFrame(true);
     renderer_->SetProgramsOnDemand(true);
     const bool drawing = renderer_->Init(error, options_.programCache);
     if (sound.joinable()) {

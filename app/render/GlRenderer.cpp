@@ -381,6 +381,9 @@ void GlRenderer::BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint
 }
 
 GlRenderer::Variant& GlRenderer::ProgramFor(const MeshDraw& draw) {
+    if (plainNow_) {
+        return surfaces_[draw.shader == SurfaceShader::Road ? static_cast<int>(SurfaceShader::Road) * 2 : 0];
+    }
     return surfaces_[static_cast<int>(draw.shader) * 2 + (draw.texture ? 1 : 0)];
 }
 
@@ -421,6 +424,7 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
         textures_.Prepare(FrameSprites(frame));
     }
     const bool blurNow = drawnOnce_ || !sharpFirstFrame_;
+    plainNow_ = plainFirstFrame_ && !drawnOnce_;
     drawnOnce_ = true;
     blurred_ = frame.hasCamera && frame.depthOfField && blurNow && ReadyDepthOfField() &&
                depthOfField_.Begin(viewport.width, viewport.height, target);
@@ -492,7 +496,9 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(GL_ALWAYS, GlDepthOfField::SKY_STENCIL, 0xff);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        DrawSky(frame);
+        if (!plainNow_) {
+            DrawSky(frame);
+        }
         glDisable(GL_STENCIL_TEST);
         glEnable(GL_CULL_FACE);
 
@@ -503,11 +509,15 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
         // the depth test against it.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -2.0f);
-        DrawSurfaces(frame, frame.overlays, true, static_cast<float>(rect.height), false);
+        if (!plainNow_) {
+            DrawSurfaces(frame, frame.overlays, true, static_cast<float>(rect.height), false);
+        }
         glDisable(GL_POLYGON_OFFSET_FILL);
         DrawSurfaces(frame, frame.transparent, false, static_cast<float>(rect.height), false);
         glDisable(GL_CULL_FACE);
-        DrawFree(frame, frame.world, viewProjection, true);
+        if (!plainNow_) {
+            DrawFree(frame, frame.world, viewProjection, true);
+        }
         glDisable(GL_DEPTH_TEST);
     }
 }

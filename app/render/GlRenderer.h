@@ -62,6 +62,13 @@ public:
     // then prepares only the programs and states the rest of the first picture needs, and
     // the blur's come with the second (for a window, where the first frame should show soon).
     void SetSharpFirstFrame(bool sharp) { sharpFirstFrame_ = sharp; }
+    // With a plain first frame the very first Draw is the picture at its simplest, so that it
+    // waits for the fewest programs (each one's first draw has a software rasteriser compile
+    // it for 5 to 10 ms): every surface with the lit colour program (road paint with its own),
+    // no overlays, and with a camera neither the sky (the clear shows its horizon colour) nor
+    // the world's free triangles (labels, particles, trails). The screen layer is drawn as ever.
+    // The whole picture comes with the second frame.
+    void SetPlainFirstFrame(bool plain) { plainFirstFrame_ = plain; }
     // Programs the last Init loaded from the cache instead of building them.
     int programsFromCache() const { return programsFromCache_; }
 
@@ -197,7 +204,10 @@ private:
     int drawCalls_ = 0;
     int programsFromCache_ = 0;
     bool sharpFirstFrame_ = false;
+    bool plainFirstFrame_ = false;
     bool drawnOnce_ = false;
+    // This Draw is the plain first frame.
+    bool plainNow_ = false;
 
     std::vector<Visible> visible_;
     std::vector<Batch> batches_;

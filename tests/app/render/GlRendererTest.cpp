@@ -9,6 +9,7 @@
 #include "app/render/OffscreenRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 
@@ -194,4 +195,54 @@ TEST_F(GlRendererTest, ProgramsBuiltOnDemandDrawTheSamePictureAndTheRestComeWhen
     // A second picture from it is the same again.
     onDemand.DrawInto(frame, target);
     EXPECT_EQ(target.Read().pixels, everyProgram.pixels);
+}
+
+TEST_F(GlRendererTest, APlainFirstFrameDrawsWithTheFewestProgramsAndTheSecondIsWhole) {
+    AddCamera();
+    struct Piece {
+        const char* shader;
+        Vector3 position;
+        bool textured;
+    };
+    std::vector<uint8_t> checker(4 * 4 * 4);
+    for (size_t i = 0; i < checker.size(); ++i) {
+        checker[i] = (i / 4 + i / 16) % 2 == 0 ? 255 : 40;
+    }
+    auto texture = std::make_shared<Sprite>("sprites/checker", 4, 4, checker);
+    for (const Piece& piece :
+         {Piece{"Lit", {-2.0f, 1.0f, 0.0f}, false}, Piece{"Unlit", {0.0f, 1.0f, 0.0f}, false},
+          Piece{"Lit", {2.0f, 1.0f, 0.0f}, true}}) {
+        auto material = std::make_shared<Material>(piece.shader);
+        material->SetShader(piece.shader);
+        material->SetColor(Color(0.9f, 0.3f, 0.2f, 1.0f));
+        if (piece.textured) {
+            material->SetTexture(Material::MAIN_TEX, texture);
+        }
+        Entity& box = world->CreateEntity(piece.shader);
+        box.transform().SetPosition(piece.position);
+        box.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    }
+    AddText("HELLO", Color::red, {135, 300}, {240, 80});
+    const RgbaImage whole = Render();
+
+    GlRenderer plain(renderer.atlas());
+    plain.SetProgramsOnDemand(true);
+    plain.SetPlainFirstFrame(true);
+    std::string error;
+    ASSERT_TRUE(plain.Init(error)) << error;
+    RenderFrame frame;
+    renderer.collector().Collect(*world, frame);
+    OffscreenTarget target;
+    ASSERT_TRUE(target.Resize(whole.width, whole.height));
+    plain.DrawInto(frame, target);
+    // The lit surface program for all three, and the text's.
+    EXPECT_EQ(plain.programsBuilt(), 2);
+    const RgbaImage first = target.Read();
+    EXPECT_NE(first.pixels, whole.pixels);
+    int inside = 0;
+    int outside = 0;
+    CountRed(first, {15, 260}, {255, 340}, inside, outside);
+    EXPECT_GT(inside, 1000) << "the screen layer is drawn as ever";
+    plain.DrawInto(frame, target);
+    EXPECT_EQ(target.Read().pixels, whole.pixels);
 }
