@@ -11,16 +11,21 @@ shift 3
 args=("$@")
 ((${#args[@]})) || args=(--level 1 --save :memory: --no-replays)
 build="${DRONERUN_BUILD:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build}"
-# Each build keeps its linked programs in a cache of its own (two builds with different shaders
-# sharing one would rebuild it at every run), filled by one untimed run before the rounds.
+# Each build keeps its linked programs (and the driver its compiled shaders) in a cache of its
+# own: two builds with different shaders sharing one would rebuild it at every run. The caches
+# are filled by untimed runs first, several of them (WARMUPS, 4 unless set): the probe ends the
+# program at its first swap, before the driver has written all it compiled to its cache, so a
+# fresh cache takes a few runs to hold everything a first frame needs.
 caches="$(mktemp -d)"
 trap 'rm -rf "$caches"' EXIT
 once() {
     XDG_CACHE_HOME="$caches/$2" "$build/bench/first_frame" "$build/bench/libfirst_frame_probe.so" 1 "$1" play \
         "${args[@]}" 2>/dev/null | sed -n 's/^run 1: \([0-9.]*\) ms$/\1/p'
 }
-once "$old" old >/dev/null
-once "$new" new >/dev/null
+for ((i = 0; i < ${WARMUPS:-4}; i++)); do
+    once "$old" old >/dev/null
+    once "$new" new >/dev/null
+done
 oldTimes=() newTimes=() ratios=()
 for ((i = 0; i < rounds; i++)); do
     a="$(once "$old" old)" b="$(once "$new" new)"
