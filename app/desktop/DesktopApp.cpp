@@ -46,6 +46,7 @@ DesktopApp::DesktopApp(std::unique_ptr<GameSession> session, Options options)
 }
 
 DesktopApp::~DesktopApp() {
+    TakeContext();
     if (tools_) {
         tools_->Finish(std::cout);
     }
@@ -159,6 +160,17 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     renderer_->SetPlainFirstFrame(true);
     renderer_->SetProgramsOnDemand(true);
     const bool drawing = renderer_->Init(error, options_.programCache);
+    if (drawing) {
+        // The driver compiles each program the first time it draws with it: the plain first
+        // frame's are first drawn on a thread of their own, with the context, while this one
+        // starts the game and makes that frame; RunFrame takes the context back to draw it.
+        window_.ReleaseContext();
+        rehearsal_ = std::jthread([this] {
+            window_.MakeCurrent();
+            renderer_->Rehearse();
+            window_.ReleaseContext();
+        });
+    }
     if (sound.joinable()) {
         sound.join();
     }
@@ -405,6 +417,7 @@ bool DesktopApp::RunFrame() {
                                   {size.x * 0.97f, size.y}, TextAlignment::MiddleCenter, Color::white);
         noticeSeconds_ -= fixedFrameTime_.value_or(realDelta);
     }
+    TakeContext();
     renderer_->DrawToWindow(frame_, window_.drawableSize());
     window_.Swap();
     frameStats_.Add(
@@ -432,7 +445,15 @@ bool DesktopApp::RunFrame() {
     return true;
 }
 
+void DesktopApp::TakeContext() {
+    if (rehearsal_.joinable()) {
+        rehearsal_.join();
+        window_.MakeCurrent();
+    }
+}
+
 std::filesystem::path DesktopApp::TakeScreenshot() {
+    TakeContext();
     Vector2 size = session_->world().screenSize();
     int width = std::max(1, static_cast<int>(size.x));
     int height = std::max(1, static_cast<int>(size.y));

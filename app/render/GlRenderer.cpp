@@ -445,6 +445,10 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     } else {
         DrawScene(frame, viewport);
     }
+    DrawScreen(frame);
+}
+
+void GlRenderer::DrawScreen(const RenderFrame& frame) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -459,6 +463,38 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+}
+
+void GlRenderer::Rehearse() {
+    // A lit box, a road-painted one, a see-through one and a sprite on the screen: what a plain
+    // first frame draws with, in the states it draws them in. No glyphs: the atlas may still be
+    // baking.
+    RenderFrame frame;
+    // The view and projection stay the identity: the unit box then fills the clip volume.
+    frame.hasCamera = true;
+    const std::shared_ptr<const Mesh> box = Mesh::Primitive(MeshKind::Cube);
+    for (SurfaceShader shader : {SurfaceShader::Lit, SurfaceShader::Road}) {
+        MeshDraw& draw = frame.opaque.emplace_back();
+        draw.mesh = box;
+        draw.shader = shader;
+    }
+    frame.transparent.push_back(frame.opaque.front());
+    frame.transparent.back().baseColor = Color(1.0f, 1.0f, 1.0f, 0.5f);
+    // Sprites are seldom a power of two on a side, nor single pixels (which sample otherwise).
+    auto sprite = std::make_shared<Sprite>("rehearsal", 3, 3, std::vector<uint8_t>(3 * 3 * 4, 255));
+    frame.screen.Begin(sprite, 0.0f);
+    const Vector3 corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    frame.screen.Quad(corners, Vector2::zero, Vector2::one, Color::white, FillMode::Sprite);
+    frame.screenSize = {1.0f, 1.0f};
+
+    plainNow_ = true;
+    blurred_ = false;
+    vignette_ = {0.0f, 1.0f};
+    OffscreenTarget::BindWindow();
+    DrawScene(frame, {0, 0, 1, 1});
+    DrawScreen(frame);
+    plainNow_ = false;
+    glFinish();
 }
 
 void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) {
@@ -673,7 +709,10 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     if (runs_.empty()) {
         return;
     }
-    UploadAtlas();
+    if (std::any_of(runs_.begin(), runs_.end(),
+                    [](const FreeRun& run) { return run.mode == static_cast<int>(FillMode::Glyph); })) {
+        UploadAtlas();
+    }
 
     glBindVertexArray(freeArray_);
     glBindBuffer(GL_ARRAY_BUFFER, freeBuffer_);

@@ -72,6 +72,12 @@ public:
     // Programs the last Init loaded from the cache instead of building them.
     int programsFromCache() const { return programsFromCache_; }
 
+    // Draws, into the window's lower-left pixel, a frame that has the driver prepare the
+    // programs and states a plain first frame needs (a software rasteriser compiles each at its
+    // first draw): done on another thread while the game makes that frame, its first draw then
+    // finds them ready. Reads nothing of the atlas. The frame drawn after clears that pixel.
+    void Rehearse();
+
     // Draws into `viewport` of the bound framebuffer (pixels, origin lower-left); only that
     // rectangle is touched, and that framebuffer is bound again afterwards.
     void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport);
@@ -128,6 +134,8 @@ private:
     void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target);
     void DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect);
     void DrawSky(const RenderFrame& frame);
+    // The screen layer over the finished picture.
+    void DrawScreen(const RenderFrame& frame);
     // Draws a list of surfaces that lie in view. With `batch` the list is regrouped so equal
     // meshes go together, nearest group and nearest instance first (only for lists whose order
     // does not matter); without, it keeps its order. Spheres small on the screen (of

@@ -63,6 +63,15 @@ struct GlRendererTest : testing::Test {
         camera.AddComponent<Camera>();
     }
 
+    // A camera, a plain box in its view and a red text on the screen.
+    void AddBoxAndText() {
+        AddCamera();
+        Entity& box = world->CreateEntity("Box");
+        box.transform().SetPosition({0.0f, 1.0f, 0.0f});
+        box.AddComponent<MeshRenderer>();
+        AddText("HELLO", Color::red, {135, 300}, {240, 80});
+    }
+
     // Pixels with a strong red and little else, counted inside and outside a rect given in
     // logical pixels (origin lower-left).
     static void CountRed(const RgbaImage& image, Vector2 min, Vector2 max, int& inside, int& outside) {
@@ -169,11 +178,7 @@ TEST_F(GlRendererTest, AMirroredPlacementStillShowsItsOutside) {
 }
 
 TEST_F(GlRendererTest, ProgramsBuiltOnDemandDrawTheSamePictureAndTheRestComeWhenAskedFor) {
-    AddCamera();
-    Entity& box = world->CreateEntity("Box");
-    box.transform().SetPosition({0.0f, 1.0f, 0.0f});
-    box.AddComponent<MeshRenderer>();
-    AddText("HELLO", Color::red, {135, 300}, {240, 80});
+    AddBoxAndText();
     const RgbaImage everyProgram = Render();
     const int all = renderer.renderer().programsBuilt();
 
@@ -245,4 +250,42 @@ TEST_F(GlRendererTest, APlainFirstFrameDrawsWithTheFewestProgramsAndTheSecondIsW
     EXPECT_GT(inside, 1000) << "the screen layer is drawn as ever";
     plain.DrawInto(frame, target);
     EXPECT_EQ(target.Read().pixels, whole.pixels);
+}
+
+TEST_F(GlRendererTest, ARehearsalPreparesThePlainFirstFramesProgramsAndLeavesNoTrace) {
+    AddBoxAndText();
+    RenderFrame frame;
+    renderer.collector().Collect(*world, frame);
+    OffscreenTarget target;
+    ASSERT_TRUE(target.Resize(270, 480));
+    std::string error;
+    auto plainFirstFrame = [&](bool rehearsed, int& programsAfterRehearsal) {
+        GlRenderer plain(renderer.atlas());
+        plain.SetProgramsOnDemand(true);
+        plain.SetPlainFirstFrame(true);
+        plain.SetSharpFirstFrame(true);
+        EXPECT_TRUE(plain.Init(error)) << error;
+        if (rehearsed) {
+            plain.Rehearse();
+        }
+        programsAfterRehearsal = plain.programsBuilt();
+        plain.DrawInto(frame, target);
+        std::vector<RgbaImage> pictures{target.Read()};
+        plain.DrawInto(frame, target);
+        pictures.push_back(target.Read());
+        return pictures;
+    };
+    int unrehearsed = 0;
+    int rehearsed = 0;
+    const std::vector<RgbaImage> without = plainFirstFrame(false, unrehearsed);
+    const std::vector<RgbaImage> with = plainFirstFrame(true, rehearsed);
+    EXPECT_EQ(unrehearsed, 0);
+    // The lit and road-paint surfaces and the screen's sprites.
+    EXPECT_EQ(rehearsed, 3);
+    // The first frame is as plain, and the second as whole, as without the rehearsal.
+    ASSERT_EQ(with.size(), without.size());
+    for (size_t i = 0; i < with.size(); ++i) {
+        EXPECT_EQ(with[i].pixels, without[i].pixels) << "frame " << i + 1;
+    }
+    EXPECT_NE(with[0].pixels, with[1].pixels);
 }
