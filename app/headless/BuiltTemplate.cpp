@@ -113,7 +113,7 @@ Entity* BuiltTemplate::Reference(int node, int index, std::string_view field) co
     if (size_t colon = path.rfind(':'); colon != std::string_view::npos) {
         path = path.substr(0, colon);
     }
-    int base = found->scope;
+    int base = found->scopeUp < 0 ? -1 : node - found->scopeUp;
     if (base < 0) {
         size_t slash = path.find('/');
         std::string_view rootName = path.substr(0, slash);

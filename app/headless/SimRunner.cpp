@@ -12,6 +12,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/content/Content.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -150,6 +151,8 @@ bool SimRunner::Play(SimSummary& summary, std::vector<std::string>& faults, std:
     } else {
         started = std::make_unique<GameSession>(options_, &motor);
         started->world().SetDrawn(false);
+        // Nor does anything play its sounds.
+        started->world().content().SetSoundsReadWhenPlayed(true);
         // The store has said so in one line; a run must not play on another game's save.
         if (started->world().store().inUse()) {
             saveInUse_ = true;

@@ -249,7 +249,7 @@ void Validator::CheckScene(const std::string& name, int index, std::vector<std::
                         std::none_of(faults.begin(), faults.end(), [&](const std::string& f) {
                             return f.find(error) != std::string::npos;
                         })) {
-                        faults.push_back(path + ".json: " + component.pointer + ": GameManager: " + error);
+                        faults.push_back(path + ".json: " + *component.pointer + ": GameManager: " + error);
                     }
                     break;
                 }

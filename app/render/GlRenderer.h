@@ -12,8 +12,8 @@
 // With depth of field the scene is drawn where GlDepthOfField can read its colour and depth:
 // into the caller's target itself with DrawInto, else into a target of the pass's own that is
 // then copied into the rectangle (for a picture of a phone's full size and larger, a target of
-// half the size, stretched over it as the blur is laid on; the screen layer is drawn
-// at full size after). Without it (switched off, no volume, no camera) the scene is
+// half the size, finished with its blur at that size and stretched over it; the screen layer
+// is drawn at full size after). Without it (switched off, no volume, no camera) the scene is
 // drawn straight into the rectangle. Meshes wholly outside the view are not drawn, and spheres
 // small on the screen are drawn with fewer facets.
 //
@@ -135,7 +135,7 @@ private:
     void DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect);
     void DrawSky(const RenderFrame& frame);
     // The screen layer over the finished picture.
-    void DrawScreen(const RenderFrame& frame);
+    void DrawScreen(const RenderFrame& frame, Letterbox::PixelRect viewport);
     // Draws a list of surfaces that lie in view. With `batch` the list is regrouped so equal
     // meshes go together, nearest group and nearest instance first (only for lists whose order
     // does not matter); without, it keeps its order. Spheres small on the screen (of
@@ -143,8 +143,10 @@ private:
     // each pixel's alpha is its circle of confusion.
     void DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch,
                       float viewportHeight, bool circleInAlpha);
-    void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
-                  bool fog);
+    // The screen layer (without fog) is drawn at `pixelsPerUnit` pixels per unit of its
+    // vertices' positions.
+    void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection, bool fog,
+                  float pixelsPerUnit = 1.0f);
     void UploadAtlas();
     void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
     Variant& ProgramFor(const MeshDraw& draw);
@@ -184,6 +186,8 @@ private:
     std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.
     std::array<Variant, FILL_MODES * 2> free_;
+    // An interface sprite that is only read (fill mode FILL_MODES of the free program).
+    Variant plainSprite_;
     GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1,
           skyVignette_ = -1;
     // This frame's vignette (intensity, aspect), and what turns a pixel of the scene's viewport
@@ -207,6 +211,8 @@ private:
     GLuint whiteTexture_ = 0;
     GLuint repeatSampler_ = 0;
     GLuint clampSampler_ = 0;
+    // Clamped and filtered from the full-size level alone.
+    GLuint levelZeroSampler_ = 0;
     bool initialised_ = false;
     bool blurred_ = false;
     int drawCalls_ = 0;

@@ -250,7 +250,8 @@ void main() {
 #if MODE != 0
     v_uv = a_uv;
 #endif
-    v_color = a_color;
+    // Premultiplied here rather than per pixel.
+    v_color = vec4(a_color.rgb * a_color.a, a_color.a);
     gl_Position = u_viewProjection * vec4(a_position, 1.0);
 }
 )";
@@ -273,7 +274,7 @@ in vec2 v_uv;
 in vec4 v_color;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 color = vec4(v_color.rgb * v_color.a, v_color.a);
+    vec4 color = v_color;
 #if MODE == 1
     color *= texture(u_texture, v_uv);
 #elif MODE == 2
@@ -288,6 +289,9 @@ void main() {
     float r = length(v_uv * 2.0 - 1.0);
     float fade = 1.0 - smoothstep(0.0, 1.0, r);
     color *= fade * fade;
+#elif MODE == 5
+    // A sprite drawn untinted: the texture alone.
+    color = texture(u_texture, v_uv);
 #endif
 #if FOG
     vec3 toEye = u_eye - v_world;
@@ -325,16 +329,12 @@ in vec2 v_ndc;
 layout(location = 0) out vec4 o_color;
 void main() {
     // The mean of the block of the scene this texel covers, its circle of confusion (the
-    // scene's alpha) included: at exactly half the size one filtered tap on the block's middle,
-    // else four, each the mean of a 2 x 2 square.
+    // scene's alpha) included: four filtered taps, each the mean of a 2 x 2 square (at exactly
+    // half the size the stretch's one read does it).
     vec2 uv = v_ndc * 0.5 + 0.5;
-#if TAPS == 1
-    o_color = texture(u_scene, uv);
-#else
     vec2 a = u_tap / u_sceneSize;
     o_color = (texture(u_scene, uv - a) + texture(u_scene, uv + vec2(a.x, -a.y)) +
                texture(u_scene, uv + vec2(-a.x, a.y)) + texture(u_scene, uv + a)) * 0.25;
-#endif
 }
 )";
 
@@ -404,18 +404,15 @@ void main() {
 }
 )";
 
-const char* const DOF_COMPOSITE_FRAGMENT = R"(
+const char* const STRETCH_FRAGMENT = R"(
 precision highp float;
-uniform sampler2D u_scene;
-uniform sampler2D u_blur;
+uniform sampler2D u_picture;
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 scene = texture(u_scene, v_uv);
-    vec4 blurred = texture(u_blur, v_uv);
-    // Out of focus: a circle above 0; the sky's whole 1 is left as it is.
-    float soft = step(0.5 / 255.0, scene.a) * step(scene.a, 254.5 / 255.0);
-    o_color = vec4(mix(scene.rgb, blurred.rgb, blurred.a * soft), 1.0);
+    // Nothing but the filtered read: a software rasteriser stretches such a pass on its own
+    // fast path for 8-bit colour.
+    o_color = texture(u_picture, v_uv);
 }
 )";
 

@@ -7,7 +7,9 @@
 //
 // A clip read from a file keeps the file's bytes as they are and widens (or decodes) them into
 // samples the first time they are asked for (from any thread, the audio device's included):
-// headless runs never mix, so they never pay for it. A device that decodes by itself (the
+// headless runs never mix, so they never pay for it. Where the content says sounds are read when
+// played (a sim's), a WAV clip is checked from its headers alone and reads its sample bytes then
+// too; a file gone or cut short by then plays silence. A device that decodes by itself (the
 // browser's) takes the Ogg bytes instead.
 
 #include "platform/content/TypeRegistry.h"
@@ -28,15 +30,20 @@ public:
     // `data` starting at byte `offset` (the file's own buffer, kept whole to avoid a copy).
     AudioClip(std::string name, int channels, int sampleRate, int bitsPerSample, int frames,
               std::vector<uint8_t> data, size_t offset);
+    // Samples still in a WAV file, `frames` sample frames from byte `offset` on: read from the file
+    // the first time they are asked for.
+    AudioClip(std::string name, int channels, int sampleRate, int bitsPerSample, int frames,
+              std::filesystem::path file, size_t offset);
 
     // Null with the reason in `error`.
     static std::shared_ptr<const AudioClip> ParseWav(const uint8_t* bytes, size_t size, std::string name,
                                                      std::string& error);
     static std::shared_ptr<const AudioClip> ParseWav(std::vector<uint8_t> bytes, std::string name,
                                                      std::string& error);
-    // Null with the reason, naming the file, in `error`.
+    // Null with the reason, naming the file, in `error`. With `samplesWhenAsked` only the
+    // headers are read now and checked; the samples are read from the file when first asked for.
     static std::shared_ptr<const AudioClip> LoadWav(const std::filesystem::path& file, std::string name,
-                                                    std::string& error);
+                                                    std::string& error, bool samplesWhenAsked = false);
     // Ogg Vorbis, mono or stereo: the stream is checked and measured now, decoded on first use.
     static std::shared_ptr<const AudioClip> ParseOgg(std::vector<uint8_t> bytes, std::string name,
                                                      std::string& error);
@@ -55,6 +62,9 @@ public:
     float length() const { return sampleRate_ > 0 ? static_cast<float>(frames()) / sampleRate_ : 0.0f; }
 
 private:
+    static std::shared_ptr<const AudioClip> ReadWholeWav(const std::filesystem::path& file, std::string name,
+                                                         std::string& error);
+
     std::string name_;
     int channels_;
     int sampleRate_;
@@ -63,6 +73,8 @@ private:
     int frames_;
     mutable std::vector<uint8_t> data_;
     size_t offset_ = 0;
+    // Set for a clip whose samples are still only in its file.
+    std::filesystem::path file_;
     mutable std::vector<int16_t> samples_;
     mutable std::once_flag widened_;
 };

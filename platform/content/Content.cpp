@@ -21,6 +21,7 @@ void Content::Forget(std::string_view resourcePath) {
         cache_->scenes.clear();
     }
     cache_->templates.clear();
+    cache_->resolved.clear();
     TemplatePrototypes::Instance().Clear();
     const std::string prefix = std::string(resourcePath) + '\n';
     std::erase_if(cache_->assets, [&](const auto& entry) { return entry.first.starts_with(prefix); });

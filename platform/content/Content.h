@@ -41,7 +41,8 @@ public:
     // Empty when the index is out of range.
     std::string SceneNameAt(int index);
 
-    // The file behind a resource path with the given extension, or an error message.
+    // The file behind a resource path with the given extension, or an error message. Looked up
+    // on disk once per path; Forget makes every path be looked up again.
     bool Resolve(std::string_view resourcePath, std::string_view extension, std::filesystem::path& file,
                  std::string& error) const;
 
@@ -95,6 +96,12 @@ public:
     // A loader's `error` for the file at `relative`, named from the content root: loaders name
     // files by their full path, faults by the path under the root.
     std::string FaultFromRoot(std::string error, const std::string& relative) const;
+
+    // Sound clips from WAV files read their samples when first played rather than when loaded
+    // (their headers are checked at load either way): for runs that never play a sound. Off by
+    // default, so a game's first sound never waits on the disk.
+    void SetSoundsReadWhenPlayed(bool whenPlayed);
+    bool soundsReadWhenPlayed() const;
 
     // Any asset by type and path (data assets and registered asset loaders); cached; null with
     // the reason in `error`.

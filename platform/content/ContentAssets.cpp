@@ -81,10 +81,13 @@ std::shared_ptr<const void> Content::LoadDataAsset(const TypeInfo& type, const s
 std::shared_ptr<const void> Content::LoadAsset(std::type_index type, const std::string& path,
                                                std::string& error) {
     error.clear();
-    std::string key = path + '\n' + type.name();
-    if (auto it = cache_->assets.find(key); it != cache_->assets.end()) {
+    // Every field naming an asset asks here; the key is spelt in a kept buffer for the look-up.
+    std::string& lookup = cache_->assetKey;
+    lookup.assign(path).append(1, '\n').append(type.name());
+    if (auto it = cache_->assets.find(lookup); it != cache_->assets.end()) {
         return it->second;
     }
+    std::string key = lookup;
     auto& loading = cache_->loadingAssets;
     if (std::find(loading.begin(), loading.end(), key) != loading.end()) {
         error = "asset \"" + path + "\" refers back to itself";
@@ -119,6 +122,14 @@ std::shared_ptr<const void> Content::LoadAsset(std::type_index type, const std::
         cache_->assets[key] = asset;
     }
     return asset;
+}
+
+void Content::SetSoundsReadWhenPlayed(bool whenPlayed) {
+    cache_->soundsReadWhenPlayed = whenPlayed;
+}
+
+bool Content::soundsReadWhenPlayed() const {
+    return cache_->soundsReadWhenPlayed;
 }
 
 void Content::ReportLoadFailure(const std::string& path, const std::string& error) {

@@ -19,6 +19,8 @@ struct Content::Cache {
     // Folder under the root -> its canonical path, resolved once: resolving every component of
     // every file's path again costs a system call per component.
     std::unordered_map<std::string, std::filesystem::path> canonicalFolders;
+    // Resource path with extension -> the file it resolved to; emptied by every Forget.
+    std::unordered_map<std::string, std::filesystem::path> resolved;
     struct TemplateEntry {
         std::shared_ptr<const Template> tree;
         std::shared_ptr<const Template> partial;
@@ -27,6 +29,8 @@ struct Content::Cache {
     std::unordered_map<std::string, TemplateEntry> templates;
     std::vector<std::string> loadingTemplates;
     std::unordered_map<std::string, std::shared_ptr<const void>> assets;
+    std::string assetKey;
+    bool soundsReadWhenPlayed = false;
     std::vector<std::string> loadingAssets;
     bool sceneListRead = false;
     std::vector<std::string> scenes;

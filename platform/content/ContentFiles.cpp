@@ -2,6 +2,7 @@
 
 #include "platform/content/FileBytes.h"
 #include "platform/content/JsonDepth.h"
+#include "platform/content/JsonQuickParser.h"
 #include "platform/content/ParsedDocuments.h"
 
 #include <nlohmann/json.hpp>
@@ -39,7 +40,14 @@ bool CheckResourcePath(std::string_view path, std::string& error) {
         error = "a resource path uses '/' between folders, never '\\'";
         return false;
     }
-    if (path.front() == '/' || fs::path(std::string(path)).is_absolute()) {
+    // On this system a path is absolute exactly when it starts with '/'; elsewhere ask the
+    // library (drive letters and the like).
+#ifdef _WIN32
+    const bool absolute = path.front() == '/' || fs::path(std::string(path)).is_absolute();
+#else
+    const bool absolute = path.front() == '/';
+#endif
+    if (absolute) {
         error = "an absolute path is not a resource path (paths are relative to the content root)";
         return false;
     }
@@ -80,6 +88,13 @@ std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::strin
     if (std::shared_ptr<const Json> document = parsed.Find(key, text)) {
         return document;
     }
+    // Most files are read by the quick parser, which also keeps to the depth limit; whatever it
+    // leaves (a fault above all) goes through nlohmann's parser, whose messages name the fault.
+    if (auto quick = std::make_shared<Json>(); JsonQuickParser::Parse(text, *quick)) {
+        std::shared_ptr<const Json> document = std::move(quick);
+        parsed.Keep(key, std::move(text), document);
+        return document;
+    }
     try {
         auto document = std::make_shared<const Json>(Json::parse(text));
         if (std::string deepest; !JsonDepthWithin(*document, MAX_JSON_DEPTH, deepest)) {
@@ -87,7 +102,7 @@ std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::strin
                              std::to_string(MAX_JSON_DEPTH) + " arrays and objects deep");
             return nullptr;
         }
-        parsed.Keep(key, text, document);
+        parsed.Keep(key, std::move(text), document);
         return document;
     } catch (const Json::parse_error& e) {
         auto [line, column] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);

@@ -25,6 +25,12 @@ bool Content::Resolve(std::string_view resourcePath, std::string_view extension,
         return false;
     }
     std::string relative = std::string(resourcePath) + std::string(extension);
+    // A level names the same templates and assets many times over; each is looked up on disk
+    // once until something is forgotten (live reload), which may have moved or removed files.
+    if (auto known = cache_->resolved.find(relative); known != cache_->resolved.end()) {
+        file = known->second;
+        return true;
+    }
     fs::path candidate = root_ / relative;
     std::error_code ec;
     fs::file_status status = fs::status(candidate, ec);
@@ -62,6 +68,7 @@ bool Content::Resolve(std::string_view resourcePath, std::string_view extension,
         return false;
     }
     file = canonical;
+    cache_->resolved.emplace(std::move(relative), std::move(canonical));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/content/Content.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 void ContentReader::SetLocation(std::string_view file, std::string_view pointer) {
@@ -9,6 +10,11 @@ void ContentReader::SetLocation(std::string_view file, std::string_view pointer)
     // keep their room from one field to the next.
     file_.assign(file);
     pointer_.assign(pointer);
+}
+
+void ContentReader::SetLocation(std::string_view file, std::string_view pointer, std::string_view key) {
+    SetLocation(file, pointer);
+    AppendStep(pointer_, key);
 }
 
 std::string ContentReader::Where() const {
@@ -30,10 +36,19 @@ std::string ContentReader::EscapeKey(std::string_view key) {
     return out;
 }
 
+void ContentReader::AppendStep(std::string& pointer, std::string_view key) {
+    pointer += '/';
+    // Most keys need no escaping and go on as they are, without a string of their own.
+    if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) {
+        pointer += key;
+    } else {
+        pointer += EscapeKey(key);
+    }
+}
+
 ContentReader::Step::Step(ContentReader& reader, std::string_view key)
     : reader_(reader), length_(reader.pointer_.size()) {
-    reader_.pointer_ += '/';
-    reader_.pointer_ += EscapeKey(key);
+    AppendStep(reader_.pointer_, key);
 }
 
 ContentReader::Step::Step(ContentReader& reader, size_t index)

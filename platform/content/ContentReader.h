@@ -22,6 +22,8 @@ public:
 
     // Moves reading to `pointer` inside `file` ("templates/door.json", "/components/0").
     void SetLocation(std::string_view file, std::string_view pointer);
+    // Same, at `key` under `pointer`.
+    void SetLocation(std::string_view file, std::string_view pointer, std::string_view key);
     const std::string& file() const { return file_; }
     const std::string& pointer() const { return pointer_; }
     // "<file>: <pointer>" of the current place.
@@ -53,6 +55,8 @@ public:
 
     // JSON pointer escaping of one key ("a/b" -> "a~1b").
     static std::string EscapeKey(std::string_view key);
+    // Appends "/" and `key`, escaped, to `pointer`.
+    static void AppendStep(std::string& pointer, std::string_view key);
 
 private:
     Content& content_;

@@ -14,8 +14,7 @@ std::shared_ptr<const Json> ParsedDocuments::Find(const std::string& file, const
     return it->second.document;
 }
 
-void ParsedDocuments::Keep(const std::string& file, const std::string& bytes,
-                           std::shared_ptr<const Json> document) {
+void ParsedDocuments::Keep(const std::string& file, std::string bytes, std::shared_ptr<const Json> document) {
     if (bytes.size() > MAX_KEPT_BYTES) {
         return;
     }
@@ -29,7 +28,7 @@ void ParsedDocuments::Keep(const std::string& file, const std::string& bytes,
         keptBytes_ = 0;
     }
     keptBytes_ += bytes.size();
-    entries_[file] = Entry{bytes, std::move(document)};
+    entries_[file] = Entry{std::move(bytes), std::move(document)};
 }
 
 void ParsedDocuments::Clear() {

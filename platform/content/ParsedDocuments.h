@@ -21,7 +21,7 @@ public:
     std::shared_ptr<const Json> Find(const std::string& file, const std::string& bytes);
     // Keeps `document` as the parse of `bytes`, replacing what `file` held before. When the
     // kept bytes would pass the limit, everything kept so far is let go first.
-    void Keep(const std::string& file, const std::string& bytes, std::shared_ptr<const Json> document);
+    void Keep(const std::string& file, std::string bytes, std::shared_ptr<const Json> document);
     // Lets go of everything.
     void Clear();
 

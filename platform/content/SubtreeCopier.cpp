@@ -3,14 +3,18 @@
 #include "platform/Entity.h"
 #include "platform/World.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 SubtreeCopier::SubtreeCopier(World& world, std::function<void(const std::string&)> reportSkipped)
     : world_(world), reportSkipped_(std::move(reportSkipped)) {}
 
 Object* SubtreeCopier::Remap(Object* source) {
-    auto it = copies_.find(source);
-    return it != copies_.end() ? it->second : source;
+    auto it = std::lower_bound(copies_.begin(), copies_.end(), source, [](const Copied& c, const Object* s) {
+        return std::less<const Object*>()(c.source, s);
+    });
+    return it != copies_.end() && it->source == source ? it->copy : source;
 }
 
 Entity* SubtreeCopier::Copy(const Entity& source, Transform* parent) {
@@ -38,6 +42,14 @@ Entity* SubtreeCopier::Copy(const Entity& source, Transform* parent) {
     };
     std::vector<Pair> pairs;
     std::vector<Entity*> made;
+    size_t objects = 0;
+    for (const Item& item : items) {
+        objects += 2 + item.source->components().size();
+    }
+    copies_.clear();
+    copies_.reserve(objects);
+    pairs.reserve(objects);
+    made.reserve(items.size());
     World::BuildScope building(world_);
     for (const Item& item : items) {
         const Entity& from = *item.source;
@@ -61,8 +73,8 @@ Entity* SubtreeCopier::Copy(const Entity& source, Transform* parent) {
             tt.SetLocalRotation(ft.localRotation());
             tt.SetLocalScale(ft.localScale());
         }
-        copies_[&from] = &to;
-        copies_[&ft] = &tt;
+        copies_.push_back({&from, &to});
+        copies_.push_back({&ft, &tt});
         for (const auto& c : from.components()) {
             if (!c->IsAlive()) {
                 continue;
@@ -77,11 +89,14 @@ Entity* SubtreeCopier::Copy(const Entity& source, Transform* parent) {
             if (!c->enabled()) {
                 copy.SetEnabled(false);
             }
-            copies_[c.get()] = &copy;
+            copies_.push_back({c.get(), &copy});
             pairs.push_back({c.get(), &copy, type});
         }
     }
     // Fields are copied once every copy exists, so references inside the subtree can be remapped.
+    std::sort(copies_.begin(), copies_.end(), [](const Copied& a, const Copied& b) {
+        return std::less<const Object*>()(a.source, b.source);
+    });
     for (const Pair& p : pairs) {
         const void* from = dynamic_cast<const void*>(p.source);
         void* to = dynamic_cast<void*>(p.copy);

@@ -9,7 +9,7 @@
 
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 class World;
 
@@ -27,5 +27,10 @@ public:
 private:
     World& world_;
     std::function<void(const std::string&)> reportSkipped_;
-    std::unordered_map<const Object*, Object*> copies_;
+    // Every source object of the subtree with its copy, sorted by source once all are made.
+    struct Copied {
+        const Object* source;
+        Object* copy;
+    };
+    std::vector<Copied> copies_;
 };

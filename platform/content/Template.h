@@ -65,30 +65,14 @@
 
 #include "core/Quaternion.h"
 #include "core/Vector3.h"
+#include "platform/content/TemplateComponents.h"
 #include "platform/content/TypeRegistry.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-
-struct TemplateField {
-    const FieldInfo* info = nullptr;
-    const Json* value = nullptr;
-    // Where the value was written, for faults: an index into Template::files() and a pointer.
-    int file = 0;
-    std::string pointer;
-    // The node its references start from; -1 = the roots of a scene.
-    int scope = -1;
-};
-
-struct TemplateComponent {
-    const TypeInfo* type = nullptr;
-    std::vector<TemplateField> fields;
-    bool enabled = true;
-    int file = 0;
-    std::string pointer;
-};
 
 struct TemplateNode {
     std::string name;
@@ -98,7 +82,7 @@ struct TemplateNode {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3::one;
-    std::vector<TemplateComponent> components;
+    TemplateComponents components;
     std::vector<int> children;
     int parent = -1;
     // A component of this entity could not be read (an unknown type): references to it are

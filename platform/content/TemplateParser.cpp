@@ -11,8 +11,21 @@ namespace {
 constexpr int MAX_LAYER = 31;
 
 bool IsEntityKey(const std::string& key) {
-    return key == "name" || key == "tag" || key == "layer" || key == "active" || key == "position" ||
-           key == "rotation" || key == "scale";
+    // By length first: most keys ("components", "children", field names) then need no compare.
+    switch (key.size()) {
+    case 3:
+        return key == "tag";
+    case 4:
+        return key == "name";
+    case 5:
+        return key == "layer" || key == "scale";
+    case 6:
+        return key == "active";
+    case 8:
+        return key == "position" || key == "rotation";
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -24,6 +37,7 @@ TemplateParser::TemplateParser(Content& content, std::string path, std::string f
     out_->path_ = std::move(path);
     out_->files_.push_back(file);
     reader_.SetLocation(file, "");
+    fileName_ = std::make_shared<const std::string>(std::move(file));
 }
 
 std::shared_ptr<const Template> TemplateParser::Parse(std::shared_ptr<const Json> document,
@@ -257,9 +271,8 @@ void TemplateParser::ApplyOverride(const Json& entry, int node, int scope) {
 
 int TemplateParser::CopyTree(const Template& nested, int parent) {
     int offset = static_cast<int>(out_->nodes_.size());
-    std::vector<int> fileMap;
     for (const std::string& file : nested.files()) {
-        fileMap.push_back(AddFile(file));
+        AddFile(file);
     }
     for (const auto& document : nested.documents_) {
         out_->documents_.push_back(document);
@@ -270,13 +283,7 @@ int TemplateParser::CopyTree(const Template& nested, int parent) {
         for (int& child : copy.children) {
             child += offset;
         }
-        for (TemplateComponent& component : copy.components) {
-            component.file = fileMap[static_cast<size_t>(component.file)];
-            for (TemplateField& field : component.fields) {
-                field.file = fileMap[static_cast<size_t>(field.file)];
-                field.scope += offset;
-            }
-        }
+        // The components stay shared: they name their files and count back to their scopes.
         out_->nodes_.push_back(std::move(copy));
     }
     int root = nested.roots().front() + offset;
@@ -372,7 +379,7 @@ const TypeInfo* TemplateParser::ComponentType(const Json& entry) {
         reader_.Error("expected a component type name");
         return nullptr;
     }
-    std::string typeName = typeIt->get<std::string>();
+    const std::string& typeName = typeIt->get_ref<const std::string&>();
     const TypeInfo* type = TypeRegistry::Instance().FindComponent(typeName);
     if (type == nullptr) {
         ContentReader::Step at(reader_, "type");
@@ -402,10 +409,10 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
             Node(node).lostComponent = true;
             continue;
         }
-        std::string typeName = type->name;
+        const std::string& typeName = type->name;
 
         // In a nested copy an entry of a type the entity has changes that component.
-        std::vector<TemplateComponent>& components = Node(node).components;
+        std::vector<TemplateComponent>& components = Node(node).components.Edit();
         TemplateComponent* target = nullptr;
         if (overriding) {
             for (TemplateComponent& existing : components) {
@@ -415,9 +422,11 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
                 }
             }
         }
+        auto entryPointer = std::make_shared<const std::string>(reader_.pointer());
         if (target == nullptr) {
-            components.push_back(TemplateComponent{type, {}, true, 0, reader_.pointer()});
+            components.push_back(TemplateComponent{type, {}, true, fileName_, entryPointer});
             target = &components.back();
+            target->fields.reserve(entry.size());
         }
         for (const auto& [key, value] : entry.items()) {
             if (key == "type") {
@@ -433,7 +442,7 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
                 reader_.Error("unknown field \"" + key + "\" of " + typeName);
                 continue;
             }
-            TemplateField written{field, &value, 0, reader_.pointer(), scope};
+            TemplateField written{field, &value, fileName_, entryPointer, key, scope < 0 ? -1 : node - scope};
             bool replaced = false;
             for (TemplateField& existing : target->fields) {
                 if (existing.info == field) {

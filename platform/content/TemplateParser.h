@@ -50,4 +50,6 @@ private:
     ContentReader reader_;
     std::shared_ptr<Template> out_;
     std::string source_;
+    // This file's display name, as its fields and components name it.
+    TemplatePointer fileName_;
 };

@@ -76,8 +76,8 @@ void TreeBuilder::BuildNode(int index, Transform* parent, bool isRoot) {
         // Field codecs cast to the registered type, which is the object's most derived type.
         void* object = dynamic_cast<void*>(&component);
         for (const TemplateField& field : desc.fields) {
-            SetLocation(source_.files()[static_cast<size_t>(field.file)], field.pointer);
-            currentScope_ = field.scope;
+            SetLocation(*field.file, *field.entry, field.key);
+            currentScope_ = field.scopeUp < 0 ? -1 : index - field.scopeUp;
             field.info->read(object, *field.value, *this);
         }
         components_.push_back({&component, &desc, faultCount() == faultsBefore});
@@ -211,7 +211,7 @@ void TreeBuilder::ValidateComponents() {
         }
         std::string error;
         if (!type.validate(dynamic_cast<const void*>(b.component), error)) {
-            SetLocation(source_.files()[static_cast<size_t>(b.desc->file)], b.desc->pointer);
+            SetLocation(*b.desc->file, *b.desc->pointer);
             Error(type.name + ": " + (error.empty() ? std::string("invalid values") : error));
         }
     }

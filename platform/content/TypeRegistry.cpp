@@ -23,6 +23,8 @@ std::string ReadableTypeName(std::type_index type) {
 // would make scene files ambiguous, so it is reported and the first type keeps the name.
 TypeInfo& TypeRegistry::Add(TypeList& list, std::string name, std::type_index type, const char* kind) {
     if (const TypeInfo* same = Find(list, type)) {
+        // The same type seen from another module may carry a name of its own.
+        list.byTypeName.emplace(type.name(), same);
         return const_cast<TypeInfo&>(*same);
     }
     if (!name.empty() && Find(list, std::string_view(name)) != nullptr) {
@@ -35,6 +37,7 @@ TypeInfo& TypeRegistry::Add(TypeList& list, std::string name, std::type_index ty
     TypeInfo& info = *owned;
     list.all.push_back(std::move(owned));
     list.byType.emplace(type, &info);
+    list.byTypeName.emplace(type.name(), &info);
     if (!info.name.empty()) {
         list.byName.emplace(std::string_view(info.name), &info);
     }
@@ -42,6 +45,9 @@ TypeInfo& TypeRegistry::Add(TypeList& list, std::string name, std::type_index ty
 }
 
 const TypeInfo* TypeRegistry::Find(const TypeList& list, std::type_index type) {
+    if (auto known = list.byTypeName.find(type.name()); known != list.byTypeName.end()) {
+        return known->second;
+    }
     auto it = list.byType.find(type);
     return it == list.byType.end() ? nullptr : it->second;
 }

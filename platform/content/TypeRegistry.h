@@ -231,6 +231,10 @@ private:
     struct TypeList {
         std::vector<std::unique_ptr<TypeInfo>> all;
         std::unordered_map<std::type_index, const TypeInfo*> byType;
+        // By the address of the type's name: one pointer hashed, where a type_index hashes the
+        // whole name. A type seen under another address (from another module) is still found
+        // through byType.
+        std::unordered_map<const char*, const TypeInfo*> byTypeName;
         std::unordered_map<std::string_view, const TypeInfo*> byName; // views of the names in `all`
     };
     static TypeInfo& Add(TypeList& list, std::string name, std::type_index type, const char* kind);

@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsSettings.h"
 
+#include "platform/content/JsonQuickParser.h"
+
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -63,7 +65,10 @@ bool PhysicsSettings::Parse(std::string_view text, std::string_view source, Phys
     auto fault = [&](const std::string& where, const std::string& what) {
         errors.push_back(std::string(source) + ": " + where + ": " + what);
     };
-    Json root = Json::parse(text, nullptr, false);
+    Json root;
+    if (!JsonQuickParser::Parse(text, root)) {
+        root = Json::parse(text, nullptr, false);
+    }
     if (root.is_discarded()) {
         errors.push_back(std::string(source) + ": not valid JSON");
         return false;

@@ -2,6 +2,7 @@
 
 #include "platform/content/Content.h"
 #include "platform/content/JsonDepth.h"
+#include "platform/content/JsonQuickParser.h"
 #include "platform/render/Sprite.h"
 
 #include <fstream>
@@ -89,7 +90,10 @@ void Material::SetTexture(std::string_view property, std::shared_ptr<const Sprit
 
 std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& name,
                                           const std::string& file, Content& content, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json doc;
+    if (!JsonQuickParser::Parse(text, doc)) {
+        doc = nlohmann::json::parse(text, nullptr, false);
+    }
     if (doc.is_discarded()) {
         error = file + ": not valid JSON";
         return nullptr;

@@ -39,6 +39,7 @@ struct WavSpec {
     bool extensible = false;
     bool extraChunk = false;
     int32_t dataLengthBias = 0; // a data chunk claiming more bytes than the file has
+    uint32_t junkBytes = 0;     // a chunk of this length before the format chunk
 };
 
 std::vector<uint8_t> MakeWav(const WavSpec& s) {
@@ -48,6 +49,11 @@ std::vector<uint8_t> MakeWav(const WavSpec& s) {
         PutTag(body, "LIST");
         Put32(body, 3);
         body.insert(body.end(), {'a', 'b', 'c', 0}); // odd length, padded
+    }
+    if (s.junkBytes > 0) {
+        PutTag(body, "junk");
+        Put32(body, s.junkBytes);
+        body.insert(body.end(), s.junkBytes + (s.junkBytes & 1u), 0x55);
     }
     PutTag(body, "fmt ");
     Put32(body, s.extensible ? 40 : 16);
@@ -158,6 +164,70 @@ TEST(AudioClipTest, ContentErrorsNameTheFile) {
         error.clear();
         EXPECT_FALSE(content.LoadAsset(std::type_index(typeid(AudioClip)), path, error));
         EXPECT_NE(error.find(std::string(path).substr(7) + ".wav"), std::string::npos) << error;
+    }
+}
+
+// A clip loaded with its samples read when asked for reads only the headers at load; the samples
+// it reads later are those of the whole file parsed at once, whatever lies before them. A file
+// gone or cut short by then plays silence, and faults in the headers are the same as a parse's.
+TEST(AudioClipTest, FileClipsReadTheirSamplesWhenFirstAskedFor) {
+    TempContent files;
+    std::vector<uint8_t> ramp;
+    for (int i = 0; i < 3000; ++i) {
+        ramp.push_back(static_cast<uint8_t>(i * 7 + i / 256));
+    }
+    const struct {
+        const char* name;
+        WavSpec spec;
+    } cases[] = {
+        {"mono 16-bit", WavSpec{.data = ramp}},
+        {"stereo", WavSpec{.channels = 2, .data = ramp}},
+        {"8-bit", WavSpec{.bits = 8, .data = ramp}},
+        {"extensible with a short chunk first",
+         WavSpec{.data = ramp, .extensible = true, .extraChunk = true}},
+        {"a chunk longer than the header read first", WavSpec{.data = ramp, .junkBytes = 10001}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = MakeWav(c.spec);
+        const std::filesystem::path file = files.Write("sounds/case.wav", bytes);
+        std::string error;
+        auto loaded = AudioClip::LoadWav(file, "case", error, true);
+        auto parsed = Parse(bytes, error);
+        ASSERT_TRUE(loaded && parsed) << error;
+        EXPECT_EQ(loaded->channels(), parsed->channels());
+        EXPECT_EQ(loaded->sampleRate(), parsed->sampleRate());
+        EXPECT_EQ(loaded->frames(), parsed->frames());
+        EXPECT_EQ(loaded->samples(), parsed->samples());
+        EXPECT_FALSE(loaded->samples().empty());
+    }
+
+    WavSpec spec{.channels = 2, .data = ramp};
+    const std::filesystem::path gone = files.Write("sounds/gone.wav", MakeWav(spec));
+    const std::filesystem::path cut = files.Write("sounds/cut.wav", MakeWav(spec));
+    std::string error;
+    auto goneClip = AudioClip::LoadWav(gone, "gone", error, true);
+    auto cutClip = AudioClip::LoadWav(cut, "cut", error, true);
+    auto keptClip = AudioClip::LoadWav(cut, "kept", error);
+    ASSERT_TRUE(goneClip && cutClip && keptClip) << error;
+    std::filesystem::remove(gone);
+    std::vector<uint8_t> shorter = MakeWav(spec);
+    shorter.resize(shorter.size() / 2);
+    files.Write("sounds/cut.wav", shorter);
+    for (const auto& clip : {goneClip, cutClip}) {
+        EXPECT_EQ(clip->samples().size(), ramp.size() / 2) << clip->name();
+        EXPECT_TRUE(std::all_of(clip->samples().begin(), clip->samples().end(), [](int16_t v) {
+            return v == 0;
+        })) << clip->name();
+    }
+
+    WavSpec truncated{.data = ramp, .dataLengthBias = 100};
+    const std::filesystem::path bad = files.Write("sounds/bad.wav", MakeWav(truncated));
+    std::string parseError;
+    ASSERT_FALSE(Parse(MakeWav(truncated), parseError));
+    for (bool whenAsked : {false, true}) {
+        EXPECT_FALSE(AudioClip::LoadWav(bad, "bad", error, whenAsked));
+        EXPECT_EQ(error, bad.string() + ": " + parseError);
     }
 }
 

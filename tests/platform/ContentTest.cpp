@@ -379,6 +379,28 @@ TEST_F(ContentTest, ReferencesResolveInTheFileTheyAreWrittenIn) {
     EXPECT_EQ(levelProbe->slots[1].who.Get(), &Find("Level/Doors/Blue/Icon"));
 }
 
+// Nesting shares a template's components with every copy until an override changes a copy's
+// own: the template itself, built after a level that overrides it, is as its file has it.
+TEST_F(ContentTest, OverridesInANestingLeaveTheTemplateAsItsFileHasIt) {
+    auto level = Load("levels/level-0");
+    auto door = Load("templates/door");
+    ASSERT_TRUE(level && door);
+    ASSERT_NE(world.Instantiate(*level), nullptr);
+    Entity* alone = world.Instantiate(*door);
+    ASSERT_NE(alone, nullptr);
+    auto* probe = alone->GetComponent<TestProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->count, 1);
+    EXPECT_EQ(alone->components().size(), 1u) << "the level's added component stays in the level";
+    Transform* left = alone->transform().Find("Frame/Left");
+    ASSERT_NE(left, nullptr);
+    auto* leftProbe = left->entity().GetComponent<TestProbe>();
+    ASSERT_NE(leftProbe, nullptr);
+    EXPECT_EQ(leftProbe->label, "left");
+    EXPECT_EQ(leftProbe->target.Get(), alone) << "\"@\" is this copy's root";
+    EXPECT_EQ(Find("Level/Doors/Red/Frame/Left").GetComponent<TestProbe>()->label, "left-red");
+}
+
 TEST_F(ContentTest, TemplatesInstantiateInThreePlacements) {
     auto door = Load("templates/door");
     ASSERT_TRUE(door);
@@ -721,6 +743,36 @@ TEST_F(ContentTest, ForgetDropsTheFilesLoadsAndEveryTemplateButKeepsOtherAssets)
     EXPECT_EQ(textLoads, 2);
     content().Forget("data/drone-1");
     EXPECT_NE(content().Load<TestDroneData>("data/drone-1"), drone);
+}
+
+// A Content looks each path up on disk once; a file removed, moved to a folder or added later
+// is seen again after Forget, as live reload calls it, with the fault naming what happened.
+TEST(ContentForgetTest, FilesRemovedOrAddedAreLookedUpAgainAfterForget) {
+    TempContent files;
+    WorldOptions options = TestWorldOptions();
+    options.contentRoot = files.root();
+    World world(options);
+    Content& content = world.content();
+    auto load = [&](const std::string& path) {
+        std::vector<std::string> errors;
+        std::shared_ptr<const Template> tree = content.LoadTemplate(path, errors);
+        return tree ? tree->name() : errors.empty() ? std::string("(refused, no fault)") : errors.front();
+    };
+    files.Write("templates/box.json", R"({"name": "Box"})");
+    EXPECT_EQ(load("templates/box"), "Box");
+    EXPECT_EQ(load("templates/crate"),
+              "templates/crate: no file templates/crate.json under the content root");
+
+    fs::remove(files.root() / "templates/box.json");
+    files.Write("templates/crate.json", R"({"name": "Crate"})");
+    content.Forget("templates/box");
+    EXPECT_EQ(load("templates/box"), "templates/box: no file templates/box.json under the content root");
+    EXPECT_EQ(load("templates/crate"), "Crate") << "a path not found before is looked for again";
+
+    fs::remove(files.root() / "templates/crate.json");
+    fs::create_directories(files.root() / "templates/crate.json");
+    content.Forget("templates/crate");
+    EXPECT_EQ(load("templates/crate"), "templates/crate: templates/crate.json is not a file");
 }
 
 // Every World has its own Content, but a file parsed in one is not parsed again in the next

@@ -280,8 +280,8 @@ TEST_F(GlRendererTest, ARehearsalPreparesThePlainFirstFramesProgramsAndLeavesNoT
     const std::vector<RgbaImage> without = plainFirstFrame(false, unrehearsed);
     const std::vector<RgbaImage> with = plainFirstFrame(true, rehearsed);
     EXPECT_EQ(unrehearsed, 0);
-    // The lit and road-paint surfaces and the screen's sprites.
-    EXPECT_EQ(rehearsed, 3);
+    // The lit and road-paint surfaces, and the screen's sprites shrunk and at their size.
+    EXPECT_EQ(rehearsed, 4);
     // The first frame is as plain, and the second as whole, as without the rehearsal.
     ASSERT_EQ(with.size(), without.size());
     for (size_t i = 0; i < with.size(); ++i) {
