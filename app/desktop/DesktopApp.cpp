@@ -157,12 +157,11 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     // glyphs may still be baking.
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     renderer_->SetSharpFirstFrame(true);
-    renderer_->SetPlainFirstFrame(true);
     renderer_->SetProgramsOnDemand(true);
     const bool drawing = renderer_->Init(error, options_.programCache);
     if (drawing) {
-        // The driver compiles each program the first time it draws with it: the plain first
-        // frame's are first drawn on a thread of their own, with the context, while this one
+        // The driver compiles each program the first time it draws with it: the first screen's
+        // are first drawn on a thread of their own, with the context, while this one
         // starts the game and makes that frame; RunFrame takes the context back to draw it.
         window_.ReleaseContext();
         rehearsal_ = std::jthread([this] {

@@ -423,9 +423,6 @@ void GlRenderer::BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint
 }
 
 GlRenderer::Variant& GlRenderer::ProgramFor(const MeshDraw& draw) {
-    if (plainNow_) {
-        return surfaces_[draw.shader == SurfaceShader::Road ? static_cast<int>(SurfaceShader::Road) * 2 : 0];
-    }
     return surfaces_[static_cast<int>(draw.shader) * 2 + (draw.texture ? 1 : 0)];
 }
 
@@ -466,7 +463,6 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
         textures_.Prepare(FrameSprites(frame));
     }
     const bool blurNow = drawnOnce_ || !sharpFirstFrame_;
-    plainNow_ = plainFirstFrame_ && !drawnOnce_;
     drawnOnce_ = true;
     blurred_ = frame.hasCamera && frame.depthOfField && blurNow && ReadyDepthOfField() &&
                depthOfField_.Begin(viewport.width, viewport.height, target);
@@ -509,37 +505,70 @@ void GlRenderer::DrawScreen(const RenderFrame& frame, Letterbox::PixelRect viewp
 }
 
 void GlRenderer::Rehearse() {
-    // A lit box, a road-painted one, a see-through one and two sprites on the screen (one
-    // shrunk, one at its texture's size): what a plain first frame draws with, in the states it
-    // draws them in. No glyphs: the atlas may still be baking.
+    // What a game's first screen draws, each in the list (and so the states) it is drawn in:
+    // the opaque surfaces lit (plain and textured), unlit and road-painted, the sky, a
+    // see-through lit surface, the world's sprites, labels and shadow blob (fogged), and the
+    // screen's sprites (one shrunk, one at its texture's size) and text.
     RenderFrame frame;
     // The view and projection stay the identity: the unit box then fills the clip volume.
     frame.hasCamera = true;
     const std::shared_ptr<const Mesh> box = Mesh::Primitive(MeshKind::Cube);
-    for (SurfaceShader shader : {SurfaceShader::Lit, SurfaceShader::Road}) {
+    // Sprites are seldom a power of two on a side, nor single pixels (which sample otherwise).
+    auto makeSprite = [] {
+        return std::make_shared<Sprite>("rehearsal", 3, 3, std::vector<uint8_t>(3 * 3 * 4, 255));
+    };
+    const std::shared_ptr<const Sprite> sprite = makeSprite();
+    struct Surface {
+        SurfaceShader shader;
+        bool textured;
+    };
+    for (Surface surface : {Surface{SurfaceShader::Lit, false}, Surface{SurfaceShader::Lit, true},
+                            Surface{SurfaceShader::Unlit, false}, Surface{SurfaceShader::Road, false}}) {
         MeshDraw& draw = frame.opaque.emplace_back();
         draw.mesh = box;
-        draw.shader = shader;
+        draw.shader = surface.shader;
+        if (surface.textured) {
+            draw.texture = sprite;
+        }
     }
     frame.transparent.push_back(frame.opaque.front());
     frame.transparent.back().baseColor = Color(1.0f, 1.0f, 1.0f, 0.5f);
-    // Sprites are seldom a power of two on a side, nor single pixels (which sample otherwise).
-    for (float side : {1.0f, 3.0f}) {
-        frame.screen.Begin(std::make_shared<Sprite>("rehearsal", 3, 3, std::vector<uint8_t>(3 * 3 * 4, 255)),
-                           0.0f);
+    auto quad = [](FreeLayer& layer, const std::shared_ptr<const Sprite>& texture, float side,
+                   FillMode mode) {
+        layer.Begin(texture, 0.0f);
         const Vector3 corners[4] = {{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}};
-        frame.screen.Quad(corners, Vector2::zero, Vector2::one, Color::white, FillMode::Sprite);
-    }
+        layer.Quad(corners, Vector2::zero, Vector2::one, Color::white, mode);
+    };
+    // In the world: within the unit clip volume, whatever their size.
+    quad(frame.world, sprite, 0.5f, FillMode::Sprite);
+    quad(frame.world, nullptr, 0.5f, FillMode::Glyph);
+    quad(frame.world, nullptr, 0.5f, FillMode::Blob);
+    // Two sprites, not one: the same sprite's neighbouring quads are drawn as one run.
+    quad(frame.screen, sprite, 1.0f, FillMode::Sprite);
+    quad(frame.screen, makeSprite(), 3.0f, FillMode::Sprite);
+    quad(frame.screen, nullptr, 1.0f, FillMode::Glyph);
     frame.screenSize = {4.0f, 4.0f};
 
-    plainNow_ = true;
+    // The glyphs are read from a stand-in of the atlas's format: the atlas may still be baking.
+    glGenTextures(1, &rehearsalAtlas_);
+    glBindTexture(GL_TEXTURE_2D, rehearsalAtlas_);
+    const uint8_t texel = 0;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &texel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    rehearsing_ = true;
     blurred_ = false;
     vignette_ = {0.0f, 1.0f};
     OffscreenTarget::BindWindow();
     DrawScene(frame, {0, 0, 1, 1});
     DrawScreen(frame, {0, 0, 4, 4});
-    plainNow_ = false;
+    rehearsing_ = false;
     glFinish();
+    glDeleteTextures(1, &rehearsalAtlas_);
+    rehearsalAtlas_ = 0;
 }
 
 void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) {
@@ -577,9 +606,7 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(GL_ALWAYS, GlDepthOfField::SKY_STENCIL, 0xff);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        if (!plainNow_) {
-            DrawSky(frame);
-        }
+        DrawSky(frame);
         glDisable(GL_STENCIL_TEST);
         glEnable(GL_CULL_FACE);
 
@@ -590,15 +617,11 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
         // the depth test against it.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -2.0f);
-        if (!plainNow_) {
-            DrawSurfaces(frame, frame.overlays, true, static_cast<float>(rect.height), false);
-        }
+        DrawSurfaces(frame, frame.overlays, true, static_cast<float>(rect.height), false);
         glDisable(GL_POLYGON_OFFSET_FILL);
         DrawSurfaces(frame, frame.transparent, false, static_cast<float>(rect.height), false);
         glDisable(GL_CULL_FACE);
-        if (!plainNow_) {
-            DrawFree(frame, frame.world, viewProjection, true);
-        }
+        DrawFree(frame, frame.world, viewProjection, true);
         glDisable(GL_DEPTH_TEST);
     }
 }
@@ -754,8 +777,9 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     if (runs_.empty()) {
         return;
     }
-    if (std::any_of(runs_.begin(), runs_.end(),
-                    [](const FreeRun& run) { return run.mode == static_cast<int>(FillMode::Glyph); })) {
+    if (!rehearsing_ && std::any_of(runs_.begin(), runs_.end(), [](const FreeRun& run) {
+            return run.mode == static_cast<int>(FillMode::Glyph);
+        })) {
         UploadAtlas();
     }
 
@@ -767,8 +791,10 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
                     freeVertices_.data());
 
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glBindTexture(GL_TEXTURE_2D, rehearsing_ ? rehearsalAtlas_ : atlasTexture_);
     glBindSampler(1, 0);
+    const float atlasSize[2] = {static_cast<float>(rehearsing_ ? 1 : atlas_.width()),
+                                static_cast<float>(rehearsing_ ? 1 : atlasHeight_)};
     const Variant* current = nullptr;
     for (const FreeRun& run : runs_) {
         // An interface sprite drawn untinted and about as large as its texture is read from the
@@ -788,8 +814,7 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
             glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection.data());
             glUniform1i(program.texture, 0);
             glUniform1i(program.atlas, 1);
-            glUniform2f(program.atlasSize, static_cast<float>(atlas_.width()),
-                        static_cast<float>(atlasHeight_));
+            glUniform2fv(program.atlasSize, 1, atlasSize);
             SetVector(program.eye, frame.cameraPosition);
             glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
             glUniform1f(program.fogFactor, FOG_FACTOR);

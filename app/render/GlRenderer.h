@@ -62,20 +62,14 @@ public:
     // then prepares only the programs and states the rest of the first picture needs, and
     // the blur's come with the second (for a window, where the first frame should show soon).
     void SetSharpFirstFrame(bool sharp) { sharpFirstFrame_ = sharp; }
-    // With a plain first frame the very first Draw is the picture at its simplest, so that it
-    // waits for the fewest programs (each one's first draw has a software rasteriser compile
-    // it for 5 to 10 ms): every surface with the lit colour program (road paint with its own),
-    // no overlays, and with a camera neither the sky (the clear shows its horizon colour) nor
-    // the world's free triangles (labels, particles, trails). The screen layer is drawn as ever.
-    // The whole picture comes with the second frame.
-    void SetPlainFirstFrame(bool plain) { plainFirstFrame_ = plain; }
     // Programs the last Init loaded from the cache instead of building them.
     int programsFromCache() const { return programsFromCache_; }
 
-    // Draws, into the window's lower-left pixel, a frame that has the driver prepare the
-    // programs and states a plain first frame needs (a software rasteriser compiles each at its
-    // first draw): done on another thread while the game makes that frame, its first draw then
-    // finds them ready. Reads nothing of the atlas. The frame drawn after clears that pixel.
+    // Draws, into the window's lower-left pixels, a frame that has the driver prepare the
+    // programs, and the states they are drawn in, that a game's first screen needs (a software
+    // rasteriser compiles each pair at its first draw, 5 to 10 ms): done on another thread
+    // while the game makes that frame, its first draw then finds them ready. Reads nothing of
+    // the atlas. The frame drawn after covers those pixels.
     void Rehearse();
 
     // Draws into `viewport` of the bound framebuffer (pixels, origin lower-left); only that
@@ -218,10 +212,10 @@ private:
     int drawCalls_ = 0;
     int programsFromCache_ = 0;
     bool sharpFirstFrame_ = false;
-    bool plainFirstFrame_ = false;
     bool drawnOnce_ = false;
-    // This Draw is the plain first frame.
-    bool plainNow_ = false;
+    // Within Rehearse: glyphs read rehearsalAtlas_, not the atlas.
+    bool rehearsing_ = false;
+    GLuint rehearsalAtlas_ = 0;
 
     std::vector<Visible> visible_;
     std::vector<Batch> batches_;

@@ -202,90 +202,47 @@ TEST_F(GlRendererTest, ProgramsBuiltOnDemandDrawTheSamePictureAndTheRestComeWhen
     EXPECT_EQ(target.Read().pixels, everyProgram.pixels);
 }
 
-TEST_F(GlRendererTest, APlainFirstFrameDrawsWithTheFewestProgramsAndTheSecondIsWhole) {
-    AddCamera();
-    struct Piece {
-        const char* shader;
-        Vector3 position;
-        bool textured;
-    };
-    std::vector<uint8_t> checker(4 * 4 * 4);
-    for (size_t i = 0; i < checker.size(); ++i) {
-        checker[i] = (i / 4 + i / 16) % 2 == 0 ? 255 : 40;
-    }
-    auto texture = std::make_shared<Sprite>("sprites/checker", 4, 4, checker);
-    for (const Piece& piece :
-         {Piece{"Lit", {-2.0f, 1.0f, 0.0f}, false}, Piece{"Unlit", {0.0f, 1.0f, 0.0f}, false},
-          Piece{"Lit", {2.0f, 1.0f, 0.0f}, true}}) {
-        auto material = std::make_shared<Material>(piece.shader);
-        material->SetShader(piece.shader);
-        material->SetColor(Color(0.9f, 0.3f, 0.2f, 1.0f));
-        if (piece.textured) {
-            material->SetTexture(Material::MAIN_TEX, texture);
-        }
-        Entity& box = world->CreateEntity(piece.shader);
-        box.transform().SetPosition(piece.position);
-        box.AddComponent<MeshRenderer>().SetSharedMaterial(material);
-    }
-    AddText("HELLO", Color::red, {135, 300}, {240, 80});
-    const RgbaImage whole = Render();
-
-    GlRenderer plain(renderer.atlas());
-    plain.SetProgramsOnDemand(true);
-    plain.SetPlainFirstFrame(true);
-    std::string error;
-    ASSERT_TRUE(plain.Init(error)) << error;
-    RenderFrame frame;
-    renderer.collector().Collect(*world, frame);
-    OffscreenTarget target;
-    ASSERT_TRUE(target.Resize(whole.width, whole.height));
-    plain.DrawInto(frame, target);
-    // The lit surface program for all three, and the text's.
-    EXPECT_EQ(plain.programsBuilt(), 2);
-    const RgbaImage first = target.Read();
-    EXPECT_NE(first.pixels, whole.pixels);
-    int inside = 0;
-    int outside = 0;
-    CountRed(first, {15, 260}, {255, 340}, inside, outside);
-    EXPECT_GT(inside, 1000) << "the screen layer is drawn as ever";
-    plain.DrawInto(frame, target);
-    EXPECT_EQ(target.Read().pixels, whole.pixels);
-}
-
-TEST_F(GlRendererTest, ARehearsalPreparesThePlainFirstFramesProgramsAndLeavesNoTrace) {
+TEST_F(GlRendererTest, ARehearsalPreparesTheFirstScreensProgramsAndLeavesNoTrace) {
     AddBoxAndText();
     RenderFrame frame;
     renderer.collector().Collect(*world, frame);
     OffscreenTarget target;
     ASSERT_TRUE(target.Resize(270, 480));
     std::string error;
-    auto plainFirstFrame = [&](bool rehearsed, int& programsAfterRehearsal) {
-        GlRenderer plain(renderer.atlas());
-        plain.SetProgramsOnDemand(true);
-        plain.SetPlainFirstFrame(true);
-        plain.SetSharpFirstFrame(true);
-        EXPECT_TRUE(plain.Init(error)) << error;
+    struct Built {
+        int afterRehearsal = 0;
+        int afterFirstFrame = 0;
+    };
+    auto firstFrames = [&](bool rehearsed, Built& built) {
+        GlRenderer fresh(renderer.atlas());
+        fresh.SetProgramsOnDemand(true);
+        fresh.SetSharpFirstFrame(true);
+        EXPECT_TRUE(fresh.Init(error)) << error;
         if (rehearsed) {
-            plain.Rehearse();
+            fresh.Rehearse();
         }
-        programsAfterRehearsal = plain.programsBuilt();
-        plain.DrawInto(frame, target);
+        built.afterRehearsal = fresh.programsBuilt();
+        fresh.DrawInto(frame, target);
+        built.afterFirstFrame = fresh.programsBuilt();
         std::vector<RgbaImage> pictures{target.Read()};
-        plain.DrawInto(frame, target);
+        fresh.DrawInto(frame, target);
         pictures.push_back(target.Read());
         return pictures;
     };
-    int unrehearsed = 0;
-    int rehearsed = 0;
-    const std::vector<RgbaImage> without = plainFirstFrame(false, unrehearsed);
-    const std::vector<RgbaImage> with = plainFirstFrame(true, rehearsed);
-    EXPECT_EQ(unrehearsed, 0);
-    // The lit and road-paint surfaces, and the screen's sprites shrunk and at their size.
-    EXPECT_EQ(rehearsed, 4);
-    // The first frame is as plain, and the second as whole, as without the rehearsal.
+    Built unrehearsed;
+    Built rehearsed;
+    const std::vector<RgbaImage> without = firstFrames(false, unrehearsed);
+    const std::vector<RgbaImage> with = firstFrames(true, rehearsed);
+    EXPECT_EQ(unrehearsed.afterRehearsal, 0);
+    // The lit (plain and textured), unlit and road-paint surfaces, the sky, the world's
+    // sprites, labels and blobs with fog, and the screen's sprites (shrunk, at their size) and text.
+    EXPECT_EQ(rehearsed.afterRehearsal, 11);
+    // The first frame (a box, the sky and a text) finds every program it needs built.
+    EXPECT_EQ(rehearsed.afterFirstFrame, rehearsed.afterRehearsal);
+    EXPECT_GT(unrehearsed.afterFirstFrame, 0);
+    // Both frames are as they are without the rehearsal: nothing of it shows.
     ASSERT_EQ(with.size(), without.size());
     for (size_t i = 0; i < with.size(); ++i) {
         EXPECT_EQ(with[i].pixels, without[i].pixels) << "frame " << i + 1;
     }
-    EXPECT_NE(with[0].pixels, with[1].pixels);
 }
