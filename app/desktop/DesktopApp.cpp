@@ -416,6 +416,10 @@ bool DesktopApp::RunFrame() {
                                   {size.x * 0.97f, size.y}, TextAlignment::MiddleCenter, Color::white);
         noticeSeconds_ -= fixedFrameTime_.value_or(realDelta);
     }
+    if (rehearsal_.joinable()) {
+        // The sprites' pixels are made while the rehearsal still holds the context.
+        renderer_->PrepareFirstFrame(frame_);
+    }
     TakeContext();
     renderer_->DrawToWindow(frame_, window_.drawableSize());
     window_.Swap();

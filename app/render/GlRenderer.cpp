@@ -418,7 +418,7 @@ void GlRenderer::UploadAtlas() {
 
 void GlRenderer::BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler) {
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sprite ? textures_.Get(sprite) : whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, sprite ? textureSource_->Get(sprite) : whiteTexture_);
     glBindSampler(0, sampler);
 }
 
@@ -459,8 +459,7 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
         return;
     }
     if (!drawnOnce_) {
-        // The first picture meets every sprite at once: their pixels are made beside its drawing.
-        textures_.Prepare(FrameSprites(frame));
+        PrepareFirstFrame(frame);
     }
     const bool blurNow = drawnOnce_ || !sharpFirstFrame_;
     drawnOnce_ = true;
@@ -502,6 +501,12 @@ void GlRenderer::DrawScreen(const RenderFrame& frame, Letterbox::PixelRect viewp
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+}
+
+void GlRenderer::PrepareFirstFrame(const RenderFrame& frame) {
+    // The first picture meets every sprite at once: their pixels are made beside its drawing
+    // (or beside the wait for the context), the textures uploaded as it draws.
+    textures_.Prepare(FrameSprites(frame));
 }
 
 void GlRenderer::Rehearse() {
@@ -560,12 +565,17 @@ void GlRenderer::Rehearse() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     rehearsing_ = true;
+    // The rehearsal's sprites stay out of the renderer's textures, which PrepareFirstFrame may
+    // be filling meanwhile.
+    GlTextureCache rehearsalTextures;
+    textureSource_ = &rehearsalTextures;
     blurred_ = false;
     vignette_ = {0.0f, 1.0f};
     OffscreenTarget::BindWindow();
     DrawScene(frame, {0, 0, 1, 1});
     DrawScreen(frame, {0, 0, 4, 4});
     rehearsing_ = false;
+    textureSource_ = &textures_;
     glFinish();
     glDeleteTextures(1, &rehearsalAtlas_);
     rehearsalAtlas_ = 0;

@@ -71,6 +71,9 @@ public:
     // while the game makes that frame, its first draw then finds them ready. Reads nothing of
     // the atlas. The frame drawn after covers those pixels.
     void Rehearse();
+    // Has the pixels of the first frame's sprites made on other threads, without GL: callable
+    // while Rehearse holds the context on another thread (the first Draw calls it otherwise).
+    void PrepareFirstFrame(const RenderFrame& frame);
 
     // Draws into `viewport` of the bound framebuffer (pixels, origin lower-left); only that
     // rectangle is touched, and that framebuffer is bound again afterwards.
@@ -216,6 +219,8 @@ private:
     // Within Rehearse: glyphs read rehearsalAtlas_, not the atlas.
     bool rehearsing_ = false;
     GLuint rehearsalAtlas_ = 0;
+    // Where sprites' textures come from: textures_, or the rehearsal's own.
+    GlTextureCache* textureSource_ = &textures_;
 
     std::vector<Visible> visible_;
     std::vector<Batch> batches_;
