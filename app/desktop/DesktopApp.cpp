@@ -46,6 +46,7 @@ DesktopApp::DesktopApp(std::unique_ptr<GameSession> session, Options options)
 }
 
 DesktopApp::~DesktopApp() {
+    TakeContext();
     if (tools_) {
         tools_->Finish(std::cout);
     }
@@ -95,6 +96,11 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     if (!eventsStarted_) {
         eventsStarted_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     }
+    // The game reads no typed text, yet SDL's X11 start opens an input method, and Xlib's own
+    // parses the locale's whole compose table (thousands of lines, read a character at a time:
+    // 10 to 20 ms). An empty table leaves keys as they are. The environment is only written
+    // here, while no other thread can be reading it.
+    ::setenv("XCOMPOSEFILE", "/dev/null", 1);
     // The font's glyphs are baked while the window, its GL context, the renderer's programs and
     // the sound device come up: none of them needs the glyphs. The atlas is touched by no one
     // else until the join.
@@ -151,7 +157,19 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
     // glyphs may still be baking.
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     renderer_->SetSharpFirstFrame(true);
+    renderer_->SetProgramsOnDemand(true);
     const bool drawing = renderer_->Init(error, options_.programCache);
+    if (drawing) {
+        // The driver compiles each program the first time it draws with it: the first screen's
+        // are first drawn on a thread of their own, with the context, while this one
+        // starts the game and makes that frame; RunFrame takes the context back to draw it.
+        window_.ReleaseContext();
+        rehearsal_ = std::jthread([this] {
+            window_.MakeCurrent();
+            renderer_->Rehearse();
+            window_.ReleaseContext();
+        });
+    }
     if (sound.joinable()) {
         sound.join();
     }
@@ -191,6 +209,9 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
 
 int DesktopApp::Run() {
     while (RunFrame()) {
+    }
+    if (failed_) {
+        return 1;
     }
     if (options_.frameStats) {
         std::cout << "dronerun: frame times: ";
@@ -395,15 +416,26 @@ bool DesktopApp::RunFrame() {
                                   {size.x * 0.97f, size.y}, TextAlignment::MiddleCenter, Color::white);
         noticeSeconds_ -= fixedFrameTime_.value_or(realDelta);
     }
+    if (rehearsal_.joinable()) {
+        // The sprites' pixels are made while the rehearsal still holds the context.
+        renderer_->PrepareFirstFrame(frame_);
+    }
+    TakeContext();
     renderer_->DrawToWindow(frame_, window_.drawableSize());
     window_.Swap();
     frameStats_.Add(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count());
     if (!controllerOpened_) {
         // Controllers come after the first frame is on the screen; one already plugged in is
-        // announced by the events of the next.
+        // announced by the events of the next. So do the programs that frame did not draw with.
         controller_.Open();
         controllerOpened_ = true;
+        std::string error;
+        if (!renderer_->BuildPrograms(error)) {
+            std::cerr << "dronerun: cannot draw: " << error << '\n';
+            failed_ = true;
+            return false;
+        }
     }
 
     if (!window_.vsync() && !fixedFrameTime_) {
@@ -416,7 +448,15 @@ bool DesktopApp::RunFrame() {
     return true;
 }
 
+void DesktopApp::TakeContext() {
+    if (rehearsal_.joinable()) {
+        rehearsal_.join();
+        window_.MakeCurrent();
+    }
+}
+
 std::filesystem::path DesktopApp::TakeScreenshot() {
+    TakeContext();
     Vector2 size = session_->world().screenSize();
     int width = std::max(1, static_cast<int>(size.x));
     int height = std::max(1, static_cast<int>(size.y));

@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class GameSession;
@@ -118,6 +119,8 @@ private:
     void HandleEvent(const SDL_Event& event);
     void HandleKey(const SDL_KeyboardEvent& key);
     void UpdateLetterbox();
+    // Waits for the renderer's rehearsal and makes the context current here again.
+    void TakeContext();
     void Collect(bool withOverlay);
     // The World lets go of the sound card and the motor (before it goes), or takes them.
     void DetachDevices();
@@ -141,9 +144,13 @@ private:
 
     bool open_ = false;
     bool controllerOpened_ = false;
+    // Has the GL context from the end of Open until it has drawn the renderer's rehearsal.
+    std::jthread rehearsal_;
     // SDL's events, started apart from the window so that its session-bus connection comes first.
     bool eventsStarted_ = false;
     bool quit_ = false;
+    // The driver would not build a program the game draws with: Run ends with 1.
+    bool failed_ = false;
     bool paused_ = false;
     std::string saveNotice_;
     float noticeSeconds_ = 0.0f;

@@ -47,6 +47,10 @@ public:
     bool fullscreen() const;
     void ToggleFullscreen();
     void Swap() { SDL_GL_SwapWindow(window_); }
+    // Makes the context current on the calling thread, or lets go of it there, so that another
+    // thread can take it.
+    void MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+    void ReleaseContext() { SDL_GL_MakeCurrent(window_, nullptr); }
     // True when swaps wait for the display (adaptive or plain vsync).
     bool vsync() const { return vsync_; }
 

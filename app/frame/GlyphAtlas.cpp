@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
@@ -16,12 +17,34 @@ constexpr int MAX_HEIGHT = 8192;
 // FIELD_PADDING pixels from the edge on both sides.
 constexpr unsigned char ON_EDGE = 128;
 constexpr float DISTANCE_PER_PIXEL = 128.0f / GlyphAtlas::FIELD_PADDING;
+// The glyphs baked up front: printable ASCII.
+constexpr uint32_t FIRST_BAKED = 32;
+constexpr uint32_t END_BAKED = 127;
+// Threads that work out their distance fields.
+constexpr size_t BAKERS = 4;
 
 } // namespace
 
 struct GlyphAtlas::Font {
     stbtt_fontinfo info{};
 };
+
+// A glyph's distance field as stb_truetype makes it (none for a blank glyph), freed once it is
+// in the atlas.
+struct GlyphAtlas::Field {
+    unsigned char* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int xoff = 0;
+    int yoff = 0;
+};
+
+GlyphAtlas::Field GlyphAtlas::MakeField(int index) const {
+    Field field;
+    field.data = stbtt_GetGlyphSDF(&font_->info, scale_, index, FIELD_PADDING, ON_EDGE, DISTANCE_PER_PIXEL,
+                                   &field.width, &field.height, &field.xoff, &field.yoff);
+    return field;
+}
 
 GlyphAtlas::GlyphAtlas() = default;
 GlyphAtlas::~GlyphAtlas() = default;
@@ -76,9 +99,32 @@ bool GlyphAtlas::Load(const std::filesystem::path& file, std::string& error) {
     pixels_.assign(static_cast<size_t>(ATLAS_WIDTH) * height_, 0);
     shelfX_ = shelfY_ = shelfHeight_ = 0;
     // Only printable ASCII up front: baking is the bulk of the start-up time, and everything
-    // else is rare enough to bake when first shown.
-    for (uint32_t c = 32; c < 127; ++c) {
-        Bake(c);
+    // else is rare enough to bake when first shown. The distance fields, nearly all of the
+    // work, are made on a few threads at once (stb_truetype only reads the font); the glyphs
+    // then go into the atlas in order, so it comes out as if each were baked in turn.
+    std::vector<Field> fields(END_BAKED - FIRST_BAKED);
+    auto make = [&](size_t first, size_t step) {
+        for (size_t i = first; i < fields.size(); i += step) {
+            if (int index = stbtt_FindGlyphIndex(&font_->info, static_cast<int>(FIRST_BAKED + i));
+                index != 0) {
+                fields[i] = MakeField(index);
+            }
+        }
+    };
+#if defined(__EMSCRIPTEN__)
+    // A browser build has no threads.
+    make(0, 1);
+#else
+    {
+        std::vector<std::jthread> bakers;
+        for (size_t first = 1; first < BAKERS; ++first) {
+            bakers.emplace_back(make, first, BAKERS);
+        }
+        make(0, BAKERS);
+    }
+#endif
+    for (uint32_t c = FIRST_BAKED; c < END_BAKED; ++c) {
+        Bake(c, &fields[c - FIRST_BAKED]);
     }
     ++version_;
     return true;
@@ -123,7 +169,7 @@ bool GlyphAtlas::Place(int w, int h, int& x, int& y) {
     return true;
 }
 
-const GlyphAtlas::Glyph& GlyphAtlas::Bake(uint32_t codepoint) {
+const GlyphAtlas::Glyph& GlyphAtlas::Bake(uint32_t codepoint, Field* made) {
     Glyph glyph;
     if (!font_) {
         return glyphs_[codepoint] = glyph;
@@ -140,29 +186,29 @@ const GlyphAtlas::Glyph& GlyphAtlas::Bake(uint32_t codepoint) {
     stbtt_GetGlyphHMetrics(&font_->info, index, &advance, &bearing);
     glyph.advance = static_cast<float>(advance) * scale_ / BAKE_PIXEL_HEIGHT;
 
-    int w = 0;
-    int h = 0;
-    int xoff = 0;
-    int yoff = 0;
-    unsigned char* field = stbtt_GetGlyphSDF(&font_->info, scale_, index, FIELD_PADDING, ON_EDGE,
-                                             DISTANCE_PER_PIXEL, &w, &h, &xoff, &yoff);
+    const Field field = made != nullptr && made->data != nullptr ? *made : MakeField(index);
+    if (made != nullptr) {
+        made->data = nullptr;
+    }
+    const int w = field.width;
+    const int h = field.height;
     int x = 0;
     int y = 0;
-    if (field != nullptr && w > 0 && h > 0 && Place(w, h, x, y)) {
+    if (field.data != nullptr && w > 0 && h > 0 && Place(w, h, x, y)) {
         for (int row = 0; row < h; ++row) {
-            std::memcpy(&pixels_[static_cast<size_t>(y + row) * ATLAS_WIDTH + x], field + row * w,
+            std::memcpy(&pixels_[static_cast<size_t>(y + row) * ATLAS_WIDTH + x], field.data + row * w,
                         static_cast<size_t>(w));
         }
         glyph.x = x;
         glyph.y = y;
         glyph.width = w;
         glyph.height = h;
-        glyph.left = static_cast<float>(xoff) / BAKE_PIXEL_HEIGHT;
-        glyph.top = static_cast<float>(yoff) / BAKE_PIXEL_HEIGHT;
+        glyph.left = static_cast<float>(field.xoff) / BAKE_PIXEL_HEIGHT;
+        glyph.top = static_cast<float>(field.yoff) / BAKE_PIXEL_HEIGHT;
         ++version_;
     }
-    if (field != nullptr) {
-        stbtt_FreeSDF(field, nullptr);
+    if (field.data != nullptr) {
+        stbtt_FreeSDF(field.data, nullptr);
     }
     return glyphs_[codepoint] = glyph;
 }

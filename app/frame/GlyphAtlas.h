@@ -66,8 +66,12 @@ public:
 
 private:
     struct Font;
+    struct Field;
 
-    const Glyph& Bake(uint32_t codepoint);
+    // Bakes `codepoint` into the atlas, from its distance field in `made` where one was made
+    // already (which it then frees and empties).
+    const Glyph& Bake(uint32_t codepoint, Field* made = nullptr);
+    Field MakeField(int index) const;
     bool Place(int w, int h, int& x, int& y);
 
     std::unique_ptr<Font> font_;

@@ -154,6 +154,27 @@ bool InView(const Matrix4x4& viewProjection, const MeshDraw& draw, float& distan
     return true;
 }
 
+// The sprites a frame draws, each once, in the order they are drawn in.
+std::vector<std::shared_ptr<const Sprite>> FrameSprites(const RenderFrame& frame) {
+    std::vector<std::shared_ptr<const Sprite>> sprites;
+    auto add = [&](const std::shared_ptr<const Sprite>& sprite) {
+        if (sprite && std::find(sprites.begin(), sprites.end(), sprite) == sprites.end()) {
+            sprites.push_back(sprite);
+        }
+    };
+    for (const std::vector<MeshDraw>* draws : {&frame.opaque, &frame.overlays, &frame.transparent}) {
+        for (const MeshDraw& draw : *draws) {
+            add(draw.texture);
+        }
+    }
+    for (const FreeLayer* layer : {&frame.world, &frame.screen}) {
+        for (const FreeDraw& draw : layer->draws) {
+            add(draw.texture);
+        }
+    }
+    return sprites;
+}
+
 // The screen grid's triangles by corner (see GlShaderSources::SCREEN_GRID): per cell (0,0)
 // (1,0) (0,1) and (1,0) (1,1) (0,1).
 std::vector<uint16_t> GridIndices() {
@@ -191,6 +212,7 @@ GlRenderer::GlRenderer(GlyphAtlas& atlas) : atlas_(atlas) {
 }
 
 GlRenderer::~GlRenderer() {
+    SaveProgramCache();
     if (!initialised_) {
         return;
     }
@@ -210,24 +232,36 @@ GlRenderer::~GlRenderer() {
 }
 
 template <size_t N>
-bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
-                               const char* fragment, const char* defineA, const char* defineB, int countB,
-                               std::string& error, GlProgramCache* cache) {
+void GlRenderer::DescribeVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
+                                  const char* fragment, const char* defineA, const char* defineB,
+                                  int countB) {
     for (size_t i = 0; i < N; ++i) {
-        const std::string header = std::string("#define ") + defineA + " " + std::to_string(i / countB) +
-                                   "\n#define " + defineB + " " + std::to_string(i % countB) + "\n" +
-                                   GlShaderSources::VIGNETTE + GlShaderSources::DOF_CIRCLE_OF_CONFUSION;
-        if (!BuildVariant(variants[i], name, vertex, fragment, header, error, cache)) {
-            return false;
-        }
+        Variant& v = variants[i];
+        v.name = name;
+        v.vertex = vertex;
+        v.fragment = fragment;
+        v.header = std::string("#define ") + defineA + " " + std::to_string(i / countB) + "\n#define " +
+                   defineB + " " + std::to_string(i % countB) + "\n" + GlShaderSources::VIGNETTE +
+                   GlShaderSources::DOF_CIRCLE_OF_CONFUSION;
     }
-    return true;
 }
 
-bool GlRenderer::BuildVariant(Variant& v, const char* name, const char* vertex, const char* fragment,
-                              const std::string& header, std::string& error, GlProgramCache* cache) {
-    {
-        if (!v.shader.Build(name, vertex, fragment, error, header, cache)) {
+template <typename Build> bool GlRenderer::Once(BuildState& state, Build build) {
+    if (state != BuildState::Unbuilt) {
+        return state == BuildState::Built;
+    }
+    std::string error;
+    const bool built = build(error);
+    state = built ? BuildState::Built : BuildState::Failed;
+    if (!built && buildError_.empty()) {
+        buildError_ = error;
+    }
+    return built;
+}
+
+bool GlRenderer::Ready(Variant& v) {
+    return Once(v.state, [&](std::string& error) {
+        if (!v.shader.Build(v.name, v.vertex, v.fragment, error, v.header, cache_.get())) {
             return false;
         }
         v.viewProjection = v.shader.Uniform("u_viewProjection");
@@ -244,44 +278,78 @@ bool GlRenderer::BuildVariant(Variant& v, const char* name, const char* vertex, 
         v.vignettePixel = v.shader.Uniform("u_vignettePixel");
         v.focusDistance = v.shader.Uniform("u_focusDistance");
         v.circleInAlpha = v.shader.Uniform("u_circleInAlpha");
+        ++programsBuilt_;
+        return true;
+    });
+}
+
+bool GlRenderer::ReadySky() {
+    return Once(sky_.state, [&](std::string& error) {
+        using namespace GlShaderSources;
+        if (!sky_.shader.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error, GridHeader() + VIGNETTE,
+                               cache_.get())) {
+            return false;
+        }
+        skyInverse_ = sky_.shader.Uniform("u_inverseViewProjection");
+        skyEye_ = sky_.shader.Uniform("u_eye");
+        skyTop_ = sky_.shader.Uniform("u_top");
+        skyHorizon_ = sky_.shader.Uniform("u_horizon");
+        skyHasCamera_ = sky_.shader.Uniform("u_hasCamera");
+        skyVignette_ = sky_.shader.Uniform("u_vignette");
+        ++programsBuilt_;
+        return true;
+    });
+}
+
+bool GlRenderer::ReadyDepthOfField() {
+    return Once(depthOfFieldState_,
+                [&](std::string& error) { return depthOfField_.Init(error, cache_.get()); });
+}
+
+bool GlRenderer::BuildPrograms(std::string& error) {
+    bool ok = ReadySky() && ReadyDepthOfField();
+    for (Variant& v : surfaces_) {
+        ok = ok && Ready(v);
     }
+    for (Variant& v : free_) {
+        ok = ok && Ready(v);
+    }
+    ok = ok && Ready(plainSprite_);
+    if (!ok) {
+        error = buildError_;
+        return false;
+    }
+    SaveProgramCache();
     return true;
+}
+
+void GlRenderer::SaveProgramCache() {
+    if (!cache_) {
+        return;
+    }
+    programsFromCache_ = cache_->hits;
+    // A cache that cannot be written costs the next start its time, nothing else.
+    std::string ignored;
+    cache_->Save(ignored);
+    cache_.reset();
 }
 
 bool GlRenderer::Init(std::string& error, const std::filesystem::path& programCache) {
     using namespace GlShaderSources;
-    std::optional<GlProgramCache> cache;
     if (!programCache.empty() && GlProgramCache::DriverHasBinaries()) {
-        cache.emplace(programCache, GlProgramCache::CurrentDriver());
-        cache->Load();
+        cache_ = std::make_unique<GlProgramCache>(programCache, GlProgramCache::CurrentDriver());
+        cache_->Load();
     }
-    GlProgramCache* programs = cache ? &*cache : nullptr;
-    if (!sky_.Build("sky", SKY_VERTEX, SKY_FRAGMENT, error, GridHeader() + VIGNETTE, programs) ||
-        !depthOfField_.Init(error, programs)) {
+    DescribeVariants(surfaces_, "surface", SURFACE_VERTEX, SURFACE_FRAGMENT, "SHADER_KIND", "TEXTURED", 2);
+    DescribeVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES);
+    plainSprite_.name = "free plain sprite";
+    plainSprite_.vertex = FREE_VERTEX;
+    plainSprite_.fragment = FREE_FRAGMENT;
+    plainSprite_.header = std::string("#define FOG 0\n#define MODE ") + std::to_string(FILL_MODES) + "\n" +
+                          VIGNETTE + DOF_CIRCLE_OF_CONFUSION;
+    if (!programsOnDemand_ && !BuildPrograms(error)) {
         return false;
     }
-    if (!BuildVariants(surfaces_, "surface", SURFACE_VERTEX, SURFACE_FRAGMENT, "SHADER_KIND", "TEXTURED", 2,
-                       error, programs) ||
-        !BuildVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES, error,
-                       programs) ||
-        !BuildVariant(plainSprite_, "free plain sprite", FREE_VERTEX, FREE_FRAGMENT,
-                      std::string("#define FOG 0\n#define MODE ") + std::to_string(FILL_MODES) + "\n" +
-                          VIGNETTE + DOF_CIRCLE_OF_CONFUSION,
-                      error, programs)) {
-        return false;
-    }
-    if (cache) {
-        programsFromCache_ = cache->hits;
-        // A cache that cannot be written costs the next start its time, nothing else.
-        std::string ignored;
-        cache->Save(ignored);
-    }
-    skyInverse_ = sky_.Uniform("u_inverseViewProjection");
-    skyEye_ = sky_.Uniform("u_eye");
-    skyTop_ = sky_.Uniform("u_top");
-    skyHorizon_ = sky_.Uniform("u_horizon");
-    skyHasCamera_ = sky_.Uniform("u_hasCamera");
-    skyVignette_ = sky_.Uniform("u_vignette");
 
     glGenVertexArrays(1, &emptyArray_);
     glGenVertexArrays(1, &skyArray_);
@@ -350,7 +418,7 @@ void GlRenderer::UploadAtlas() {
 
 void GlRenderer::BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler) {
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sprite ? textures_.Get(sprite) : whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, sprite ? textureSource_->Get(sprite) : whiteTexture_);
     glBindSampler(0, sampler);
 }
 
@@ -390,9 +458,12 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    if (!drawnOnce_) {
+        PrepareFirstFrame(frame);
+    }
     const bool blurNow = drawnOnce_ || !sharpFirstFrame_;
     drawnOnce_ = true;
-    blurred_ = frame.hasCamera && frame.depthOfField && blurNow &&
+    blurred_ = frame.hasCamera && frame.depthOfField && blurNow && ReadyDepthOfField() &&
                depthOfField_.Begin(viewport.width, viewport.height, target);
     vignette_[0] = frame.vignette;
     vignette_[1] = frame.screenSize.y > 0.0f ? frame.screenSize.x / frame.screenSize.y : 1.0f;
@@ -411,6 +482,10 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     } else {
         DrawScene(frame, viewport);
     }
+    DrawScreen(frame, viewport);
+}
+
+void GlRenderer::DrawScreen(const RenderFrame& frame, Letterbox::PixelRect viewport) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -426,6 +501,84 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+}
+
+void GlRenderer::PrepareFirstFrame(const RenderFrame& frame) {
+    // The first picture meets every sprite at once: their pixels are made beside its drawing
+    // (or beside the wait for the context), the textures uploaded as it draws.
+    textures_.Prepare(FrameSprites(frame));
+}
+
+void GlRenderer::Rehearse() {
+    // What a game's first screen draws, each in the list (and so the states) it is drawn in:
+    // the opaque surfaces lit (plain and textured), unlit and road-painted, the sky, a
+    // see-through lit surface, the world's sprites, labels and shadow blob (fogged), and the
+    // screen's sprites (one shrunk, one at its texture's size) and text.
+    RenderFrame frame;
+    // The view and projection stay the identity: the unit box then fills the clip volume.
+    frame.hasCamera = true;
+    const std::shared_ptr<const Mesh> box = Mesh::Primitive(MeshKind::Cube);
+    // Sprites are seldom a power of two on a side, nor single pixels (which sample otherwise).
+    auto makeSprite = [] {
+        return std::make_shared<Sprite>("rehearsal", 3, 3, std::vector<uint8_t>(3 * 3 * 4, 255));
+    };
+    const std::shared_ptr<const Sprite> sprite = makeSprite();
+    struct Surface {
+        SurfaceShader shader;
+        bool textured;
+    };
+    for (Surface surface : {Surface{SurfaceShader::Lit, false}, Surface{SurfaceShader::Lit, true},
+                            Surface{SurfaceShader::Unlit, false}, Surface{SurfaceShader::Road, false}}) {
+        MeshDraw& draw = frame.opaque.emplace_back();
+        draw.mesh = box;
+        draw.shader = surface.shader;
+        if (surface.textured) {
+            draw.texture = sprite;
+        }
+    }
+    frame.transparent.push_back(frame.opaque.front());
+    frame.transparent.back().baseColor = Color(1.0f, 1.0f, 1.0f, 0.5f);
+    auto quad = [](FreeLayer& layer, const std::shared_ptr<const Sprite>& texture, float side,
+                   FillMode mode) {
+        layer.Begin(texture, 0.0f);
+        const Vector3 corners[4] = {{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}};
+        layer.Quad(corners, Vector2::zero, Vector2::one, Color::white, mode);
+    };
+    // In the world: within the unit clip volume, whatever their size.
+    quad(frame.world, sprite, 0.5f, FillMode::Sprite);
+    quad(frame.world, nullptr, 0.5f, FillMode::Glyph);
+    quad(frame.world, nullptr, 0.5f, FillMode::Blob);
+    // Two sprites, not one: the same sprite's neighbouring quads are drawn as one run.
+    quad(frame.screen, sprite, 1.0f, FillMode::Sprite);
+    quad(frame.screen, makeSprite(), 3.0f, FillMode::Sprite);
+    quad(frame.screen, nullptr, 1.0f, FillMode::Glyph);
+    frame.screenSize = {4.0f, 4.0f};
+
+    // The glyphs are read from a stand-in of the atlas's format: the atlas may still be baking.
+    glGenTextures(1, &rehearsalAtlas_);
+    glBindTexture(GL_TEXTURE_2D, rehearsalAtlas_);
+    const uint8_t texel = 0;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &texel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    rehearsing_ = true;
+    // The rehearsal's sprites stay out of the renderer's textures, which PrepareFirstFrame may
+    // be filling meanwhile.
+    GlTextureCache rehearsalTextures;
+    textureSource_ = &rehearsalTextures;
+    blurred_ = false;
+    vignette_ = {0.0f, 1.0f};
+    OffscreenTarget::BindWindow();
+    DrawScene(frame, {0, 0, 1, 1});
+    DrawScreen(frame, {0, 0, 4, 4});
+    rehearsing_ = false;
+    textureSource_ = &textures_;
+    glFinish();
+    glDeleteTextures(1, &rehearsalAtlas_);
+    rehearsalAtlas_ = 0;
 }
 
 void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) {
@@ -484,7 +637,10 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
 }
 
 void GlRenderer::DrawSky(const RenderFrame& frame) {
-    sky_.Use();
+    if (!ReadySky()) {
+        return;
+    }
+    sky_.shader.Use();
     if (frame.hasCamera) {
         Matrix4x4 inverse = (frame.projection * frame.view).inverse();
         glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, inverse.data());
@@ -572,6 +728,10 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
         const Visible& v = visible_[b.first];
         const MeshDraw& first = draws[v.draw];
         Variant& program = ProgramFor(first);
+        if (!Ready(program)) {
+            start += b.count;
+            continue;
+        }
         if (&program != current) {
             current = &program;
             program.shader.Use();
@@ -627,7 +787,11 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     if (runs_.empty()) {
         return;
     }
-    UploadAtlas();
+    if (!rehearsing_ && std::any_of(runs_.begin(), runs_.end(), [](const FreeRun& run) {
+            return run.mode == static_cast<int>(FillMode::Glyph);
+        })) {
+        UploadAtlas();
+    }
 
     glBindVertexArray(freeArray_);
     glBindBuffer(GL_ARRAY_BUFFER, freeBuffer_);
@@ -637,8 +801,10 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
                     freeVertices_.data());
 
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glBindTexture(GL_TEXTURE_2D, rehearsing_ ? rehearsalAtlas_ : atlasTexture_);
     glBindSampler(1, 0);
+    const float atlasSize[2] = {static_cast<float>(rehearsing_ ? 1 : atlas_.width()),
+                                static_cast<float>(rehearsing_ ? 1 : atlasHeight_)};
     const Variant* current = nullptr;
     for (const FreeRun& run : runs_) {
         // An interface sprite drawn untinted and about as large as its texture is read from the
@@ -648,15 +814,17 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
                            Untinted(&freeVertices_[run.first], run.count) &&
                            LargestShrink(&freeVertices_[run.first], run.count, *run.draw->texture,
                                          pixelsPerUnit) <= MIPMAP_FREE_SHRINK;
-        const Variant& program = plain ? plainSprite_ : free_[(fog ? FILL_MODES : 0) + run.mode];
+        Variant& program = plain ? plainSprite_ : free_[(fog ? FILL_MODES : 0) + run.mode];
+        if (!Ready(program)) {
+            continue;
+        }
         if (&program != current) {
             current = &program;
             program.shader.Use();
             glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection.data());
             glUniform1i(program.texture, 0);
             glUniform1i(program.atlas, 1);
-            glUniform2f(program.atlasSize, static_cast<float>(atlas_.width()),
-                        static_cast<float>(atlasHeight_));
+            glUniform2fv(program.atlasSize, 1, atlasSize);
             SetVector(program.eye, frame.cameraPosition);
             glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
             glUniform1f(program.fogFactor, FOG_FACTOR);

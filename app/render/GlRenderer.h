@@ -31,6 +31,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,31 @@ public:
     // kept there (where the driver hands out program binaries). False with the reason in
     // `error`.
     bool Init(std::string& error, const std::filesystem::path& programCache = {});
+    // Set before Init: Init then builds no program, each is built when a draw first needs it
+    // (a window's first frame waits only for its own), and BuildPrograms builds the rest. A
+    // program that fails to build then leaves its draws out until BuildPrograms tells why.
+    void SetProgramsOnDemand(bool onDemand) { programsOnDemand_ = onDemand; }
+    // Builds every program not built yet and writes the program cache. False with the reason
+    // the first program that failed gave.
+    bool BuildPrograms(std::string& error);
+    // Programs built so far (the depth of field's not counted).
+    int programsBuilt() const { return programsBuilt_; }
     // With a sharp first frame the very first Draw leaves the depth of field out: the driver
     // then prepares only the programs and states the rest of the first picture needs, and
     // the blur's come with the second (for a window, where the first frame should show soon).
     void SetSharpFirstFrame(bool sharp) { sharpFirstFrame_ = sharp; }
     // Programs the last Init loaded from the cache instead of building them.
     int programsFromCache() const { return programsFromCache_; }
+
+    // Draws, into the window's lower-left pixels, a frame that has the driver prepare the
+    // programs, and the states they are drawn in, that a game's first screen needs (a software
+    // rasteriser compiles each pair at its first draw, 5 to 10 ms): done on another thread
+    // while the game makes that frame, its first draw then finds them ready. Reads nothing of
+    // the atlas. The frame drawn after covers those pixels.
+    void Rehearse();
+    // Has the pixels of the first frame's sprites made on other threads, without GL: callable
+    // while Rehearse holds the context on another thread (the first Draw calls it otherwise).
+    void PrepareFirstFrame(const RenderFrame& frame);
 
     // Draws into `viewport` of the bound framebuffer (pixels, origin lower-left); only that
     // rectangle is touched, and that framebuffer is bound again afterwards.
@@ -78,9 +98,16 @@ public:
     bool blurred() const { return blurred_; }
 
 private:
-    // One variant of the surface or free program, with its uniforms (-1 for those it lacks).
+    enum class BuildState { Unbuilt, Built, Failed };
+    // One variant of the surface or free program, with its uniforms (-1 for those it lacks), and
+    // what it is built from.
     struct Variant {
         GlShader shader;
+        const char* name = nullptr;
+        const char* vertex = nullptr;
+        const char* fragment = nullptr;
+        std::string header;
+        BuildState state = BuildState::Unbuilt;
         GLint viewProjection = -1, texture = -1, atlas = -1, atlasSize = -1, eye = -1, lightDirection = -1,
               lightColor = -1, ambient = -1, fogColor = -1, fogFactor = -1, vignette = -1, vignettePixel = -1,
               focusDistance = -1, circleInAlpha = -1;
@@ -104,6 +131,8 @@ private:
     void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target);
     void DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect);
     void DrawSky(const RenderFrame& frame);
+    // The screen layer over the finished picture.
+    void DrawScreen(const RenderFrame& frame, Letterbox::PixelRect viewport);
     // Draws a list of surfaces that lie in view. With `batch` the list is regrouped so equal
     // meshes go together, nearest group and nearest instance first (only for lists whose order
     // does not matter); without, it keeps its order. Spheres small on the screen (of
@@ -118,14 +147,19 @@ private:
     void UploadAtlas();
     void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
     Variant& ProgramFor(const MeshDraw& draw);
-    // Builds one program of the surface or free kind with `header` before its sources.
-    static bool BuildVariant(Variant& variant, const char* name, const char* vertex, const char* fragment,
-                             const std::string& header, std::string& error, GlProgramCache* cache);
-    // Builds `variants[a * countB + b]` for every pair of values of the two defines.
+    // Describes `variants[a * countB + b]` for every pair of values of the two defines.
     template <size_t N>
-    static bool BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
-                              const char* fragment, const char* defineA, const char* defineB, int countB,
-                              std::string& error, GlProgramCache* cache);
+    static void DescribeVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
+                                 const char* fragment, const char* defineA, const char* defineB, int countB);
+    // Runs `build` (which takes the error to fill) the first time only: whether it built, the
+    // first failure's reason kept in buildError_.
+    template <typename Build> bool Once(BuildState& state, Build build);
+    // Builds what is not built yet, once: false when it cannot be.
+    bool Ready(Variant& variant);
+    bool ReadySky();
+    bool ReadyDepthOfField();
+    // Writes the program cache, if one is open, and closes it.
+    void SaveProgramCache();
 
     GlyphAtlas& atlas_;
     // A built-in round mesh and its coarser stand-ins for where it is small on the screen (see
@@ -136,7 +170,16 @@ private:
         Meshes meshes;
     };
     std::array<Coarser, 2> coarser_;
-    GlShader sky_;
+    // Open from Init until every program is built.
+    std::unique_ptr<GlProgramCache> cache_;
+    bool programsOnDemand_ = false;
+    std::string buildError_;
+    int programsBuilt_ = 0;
+    BuildState depthOfFieldState_ = BuildState::Unbuilt;
+    struct {
+        GlShader shader;
+        BuildState state = BuildState::Unbuilt;
+    } sky_;
     std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.
     std::array<Variant, FILL_MODES * 2> free_;
@@ -173,6 +216,11 @@ private:
     int programsFromCache_ = 0;
     bool sharpFirstFrame_ = false;
     bool drawnOnce_ = false;
+    // Within Rehearse: glyphs read rehearsalAtlas_, not the atlas.
+    bool rehearsing_ = false;
+    GLuint rehearsalAtlas_ = 0;
+    // Where sprites' textures come from: textures_, or the rehearsal's own.
+    GlTextureCache* textureSource_ = &textures_;
 
     std::vector<Visible> visible_;
     std::vector<Batch> batches_;

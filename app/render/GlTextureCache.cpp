@@ -1,8 +1,11 @@
 #include "app/render/GlTextureCache.h"
 
+#include "platform/Log.h"
 #include "platform/render/Sprite.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -48,18 +51,25 @@ void HalveLevel(std::vector<uint8_t>& pixels, int& width, int& height) {
 } // namespace
 
 GlTextureCache::~GlTextureCache() {
+    JoinWorkers();
     for (auto& [key, held] : textures_) {
         glDeleteTextures(1, &held.texture);
     }
 }
 
-GLuint GlTextureCache::Get(const std::shared_ptr<const Sprite>& sprite) {
-    if (auto it = textures_.find(sprite.get()); it != textures_.end()) {
-        return it->second.texture;
-    }
-    const int w = sprite->width();
-    const int h = sprite->height();
-    const std::vector<uint8_t>& source = sprite->pixels();
+GlTextureCache::Levels GlTextureCache::MakeLevels(const Sprite& sprite) {
+    Levels made;
+    // A damaged image logs its fault once, when it is first decoded: kept here for the thread
+    // that uploads it, whichever thread this is.
+    Log::Sink previous = Log::SetSink([&made](LogLevel level, std::string_view message) {
+        if (level == LogLevel::Error) {
+            made.errors.emplace_back(message);
+        }
+    });
+    const std::vector<uint8_t>& source = sprite.pixels();
+    Log::SetSink(std::move(previous));
+    int w = sprite.width();
+    int h = sprite.height();
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
     for (int row = 0; row < h; ++row) {
         const uint8_t* from = &source[static_cast<size_t>(h - 1 - row) * w * 4];
@@ -72,22 +82,81 @@ GLuint GlTextureCache::Get(const std::shared_ptr<const Sprite>& sprite) {
             to[x * 4 + 3] = static_cast<uint8_t>(a);
         }
     }
+    // The smaller levels are made here: the driver's own mipmap generation draws with shaders a
+    // software rasteriser must first compile, the bulk of the wait before the first frame.
+    made.levels.push_back({w, h, pixels});
+    while (w > 1 || h > 1) {
+        HalveLevel(pixels, w, h);
+        made.levels.push_back({w, h, pixels});
+    }
+    return made;
+}
+
+void GlTextureCache::JoinWorkers() {
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+    workers_.clear();
+}
+
+GLuint GlTextureCache::Upload(const Levels& made) {
+    for (const std::string& error : made.errors) {
+        Log::Error(error);
+    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The smaller levels are made here: the driver's own mipmap generation draws with shaders a
-    // software rasteriser must first compile, the bulk of the wait before the first frame.
-    int level = 0;
-    int lw = w;
-    int lh = h;
-    glTexImage2D(GL_TEXTURE_2D, level, STORED_FORMAT, lw, lh, 0, UPLOADED_ORDER, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    while (lw > 1 || lh > 1) {
-        HalveLevel(pixels, lw, lh);
-        glTexImage2D(GL_TEXTURE_2D, ++level, STORED_FORMAT, lw, lh, 0, UPLOADED_ORDER, GL_UNSIGNED_BYTE,
-                     pixels.data());
+    for (size_t level = 0; level < made.levels.size(); ++level) {
+        const Levels::Level& l = made.levels[level];
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), STORED_FORMAT, l.width, l.height, 0,
+                     UPLOADED_ORDER, GL_UNSIGNED_BYTE, l.pixels.data());
+    }
+    return texture;
+}
+
+GLuint GlTextureCache::Get(const std::shared_ptr<const Sprite>& sprite) {
+    if (auto it = textures_.find(sprite.get()); it != textures_.end()) {
+        return it->second.texture;
+    }
+    GLuint texture = 0;
+    if (auto it = making_.find(sprite.get()); it != making_.end()) {
+        texture = Upload(it->second.get());
+        making_.erase(it);
+    } else {
+        texture = Upload(MakeLevels(*sprite));
     }
     textures_.emplace(sprite.get(), Held{sprite, texture});
     return texture;
+}
+
+void GlTextureCache::Prepare(const std::vector<std::shared_ptr<const Sprite>>& sprites) {
+#if defined(__EMSCRIPTEN__)
+    // A browser build has no threads: Get makes the pixels.
+    (void)sprites;
+    return;
+#endif
+    auto jobs = std::make_shared<std::vector<Job>>();
+    for (const std::shared_ptr<const Sprite>& sprite : sprites) {
+        if (sprite && !textures_.contains(sprite.get()) && !making_.contains(sprite.get())) {
+            Job& job = jobs->emplace_back();
+            job.sprite = sprite;
+            making_.emplace(sprite.get(), job.levels.get_future());
+        }
+    }
+    if (jobs->empty()) {
+        return;
+    }
+    // Threads of an earlier call have ended by now, or end with their last sprite.
+    JoinWorkers();
+    auto next = std::make_shared<std::atomic<size_t>>(0);
+    const size_t threads = std::min(jobs->size(), static_cast<size_t>(WORKERS));
+    for (size_t i = 0; i < threads; ++i) {
+        workers_.emplace_back([jobs, next] {
+            for (size_t at = (*next)++; at < jobs->size(); at = (*next)++) {
+                Job& job = (*jobs)[at];
+                job.levels.set_value(MakeLevels(*job.sprite));
+            }
+        });
+    }
 }

@@ -5,9 +5,11 @@
 
 #include "app/desktop/DesktopFixture.h"
 #include "app/desktop/SdlOffscreenContext.h"
+#include "app/frame/SceneCollector.h"
 #include "app/render/OffscreenRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 
@@ -59,6 +61,15 @@ struct GlRendererTest : testing::Test {
         camera.transform().SetPosition({0, 3, -8});
         camera.transform().SetEulerAngles({15, 0, 0});
         camera.AddComponent<Camera>();
+    }
+
+    // A camera, a plain box in its view and a red text on the screen.
+    void AddBoxAndText() {
+        AddCamera();
+        Entity& box = world->CreateEntity("Box");
+        box.transform().SetPosition({0.0f, 1.0f, 0.0f});
+        box.AddComponent<MeshRenderer>();
+        AddText("HELLO", Color::red, {135, 300}, {240, 80});
     }
 
     // Pixels with a strong red and little else, counted inside and outside a rect given in
@@ -164,4 +175,74 @@ TEST_F(GlRendererTest, AMirroredPlacementStillShowsItsOutside) {
         differing += std::abs(int(plain.pixels[i]) - int(mirrored.pixels[i])) > 24 ? 1 : 0;
     }
     EXPECT_LT(differing, 100);
+}
+
+TEST_F(GlRendererTest, ProgramsBuiltOnDemandDrawTheSamePictureAndTheRestComeWhenAskedFor) {
+    AddBoxAndText();
+    const RgbaImage everyProgram = Render();
+    const int all = renderer.renderer().programsBuilt();
+
+    GlRenderer onDemand(renderer.atlas());
+    onDemand.SetProgramsOnDemand(true);
+    std::string error;
+    ASSERT_TRUE(onDemand.Init(error)) << error;
+    EXPECT_EQ(onDemand.programsBuilt(), 0);
+    RenderFrame frame;
+    renderer.collector().Collect(*world, frame);
+    OffscreenTarget target;
+    ASSERT_TRUE(target.Resize(everyProgram.width, everyProgram.height));
+    onDemand.DrawInto(frame, target);
+    EXPECT_EQ(target.Read().pixels, everyProgram.pixels);
+    // The sky, the box's surface and the text's: nothing else was built for this picture.
+    EXPECT_EQ(onDemand.programsBuilt(), 3);
+    ASSERT_TRUE(onDemand.BuildPrograms(error)) << error;
+    EXPECT_EQ(onDemand.programsBuilt(), all);
+    // A second picture from it is the same again.
+    onDemand.DrawInto(frame, target);
+    EXPECT_EQ(target.Read().pixels, everyProgram.pixels);
+}
+
+TEST_F(GlRendererTest, ARehearsalPreparesTheFirstScreensProgramsAndLeavesNoTrace) {
+    AddBoxAndText();
+    RenderFrame frame;
+    renderer.collector().Collect(*world, frame);
+    OffscreenTarget target;
+    ASSERT_TRUE(target.Resize(270, 480));
+    std::string error;
+    struct Built {
+        int afterRehearsal = 0;
+        int afterFirstFrame = 0;
+    };
+    auto firstFrames = [&](bool rehearsed, Built& built) {
+        GlRenderer fresh(renderer.atlas());
+        fresh.SetProgramsOnDemand(true);
+        fresh.SetSharpFirstFrame(true);
+        EXPECT_TRUE(fresh.Init(error)) << error;
+        if (rehearsed) {
+            fresh.Rehearse();
+        }
+        built.afterRehearsal = fresh.programsBuilt();
+        fresh.DrawInto(frame, target);
+        built.afterFirstFrame = fresh.programsBuilt();
+        std::vector<RgbaImage> pictures{target.Read()};
+        fresh.DrawInto(frame, target);
+        pictures.push_back(target.Read());
+        return pictures;
+    };
+    Built unrehearsed;
+    Built rehearsed;
+    const std::vector<RgbaImage> without = firstFrames(false, unrehearsed);
+    const std::vector<RgbaImage> with = firstFrames(true, rehearsed);
+    EXPECT_EQ(unrehearsed.afterRehearsal, 0);
+    // The lit (plain and textured), unlit and road-paint surfaces, the sky, the world's
+    // sprites, labels and blobs with fog, and the screen's sprites (shrunk, at their size) and text.
+    EXPECT_EQ(rehearsed.afterRehearsal, 11);
+    // The first frame (a box, the sky and a text) finds every program it needs built.
+    EXPECT_EQ(rehearsed.afterFirstFrame, rehearsed.afterRehearsal);
+    EXPECT_GT(unrehearsed.afterFirstFrame, 0);
+    // Both frames are as they are without the rehearsal: nothing of it shows.
+    ASSERT_EQ(with.size(), without.size());
+    for (size_t i = 0; i < with.size(); ++i) {
+        EXPECT_EQ(with[i].pixels, without[i].pixels) << "frame " << i + 1;
+    }
 }
