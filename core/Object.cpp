@@ -4,13 +4,8 @@
 
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-
 struct Table {
-    std::vector<Slot> slots;
+    std::vector<Object::Slot> slots;
     std::vector<uint32_t> free;
 };
 
@@ -43,6 +38,8 @@ Object::Object() {
     } else {
         slot = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        slots_ = t.slots.data();
+        slotCount_ = static_cast<uint32_t>(t.slots.size());
         // Room for every slot to be free at once, so an object going never allocates.
         if (t.free.capacity() < t.slots.size()) {
             t.free.reserve(t.slots.capacity());
@@ -58,10 +55,6 @@ Object::~Object() {
     Objects().free.push_back(id_.slot);
 }
 
-bool Object::IsAlive() const {
-    return static_cast<bool>(liveId_);
-}
-
 void Object::MarkDestroyed() {
     if (!liveId_) {
         return;
@@ -74,16 +67,4 @@ void Object::MarkDestroyed() {
     }
     liveId_ = {};
     ++destroyedCount_;
-}
-
-Object* Object::Resolve(ObjectId id) {
-    if (!id) {
-        return nullptr;
-    }
-    const Table& t = Objects();
-    if (id.slot >= t.slots.size()) {
-        return nullptr;
-    }
-    const Slot& s = t.slots[id.slot];
-    return s.generation == id.generation ? s.object : nullptr;
 }

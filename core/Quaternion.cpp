@@ -160,10 +160,3 @@ Vector3 Quaternion::eulerAngles() const {
     return {WrapDegrees(ex * Mathf::Rad2Deg), WrapDegrees((halfSum + halfDiff) * Mathf::Rad2Deg),
             WrapDegrees((halfSum - halfDiff) * Mathf::Rad2Deg)};
 }
-
-Vector3 Quaternion::operator*(Vector3 v) const {
-    // v' = v + 2w(q x v) + 2 q x (q x v)
-    Vector3 qv{x, y, z};
-    Vector3 t = Vector3::Cross(qv, v) * 2.0f;
-    return v + t * w + Vector3::Cross(qv, t);
-}

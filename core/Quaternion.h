@@ -41,7 +41,12 @@ struct Quaternion {
         return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
                 w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
     }
-    Vector3 operator*(Vector3 v) const;
+    // v' = v + 2w(q x v) + 2 q x (q x v); inline, as the physics and every world pose use it.
+    Vector3 operator*(Vector3 v) const {
+        Vector3 qv{x, y, z};
+        Vector3 t = Vector3::Cross(qv, v) * 2.0f;
+        return v + t * w + Vector3::Cross(qv, t);
+    }
     constexpr bool operator==(const Quaternion&) const = default;
 };
 

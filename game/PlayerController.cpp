@@ -9,6 +9,7 @@
 #include "game/TimerManager.h"
 #include "game/Vehicle.h"
 #include "game/Weapon.h"
+#include "platform/ComponentCast.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -160,7 +161,8 @@ void PlayerController::OnStart() {
 }
 
 PlayerController* PlayerController::Of(const TamberTemplate::LevelManager* manager) {
-    return manager != nullptr ? dynamic_cast<PlayerController*>(manager->player.Get()) : nullptr;
+    // Asked every frame by the tools that drive a run: the cast is answered once per class.
+    return manager != nullptr ? ComponentCast<PlayerController>(manager->player.Get()) : nullptr;
 }
 
 void PlayerController::Initialize() {

@@ -84,6 +84,10 @@ protected:
 
     // After SetEnabled has flipped the switch, for engine components that keep books on it.
     virtual void OnEnabledChanged() {}
+    // Marks `hooks` as work that only a picture ever reads (a ribbon's points, particles in
+    // flight): in a World that nothing draws they are not called. Set in the constructor. Where
+    // the World is drawn again later they pick up from the state they rested in.
+    void RestWhenUndrawn(uint8_t hooks) { picturedHooks_ = hooks; }
 
 private:
     friend class Entity;
@@ -94,6 +98,7 @@ private:
     Entity* entity_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint8_t hookMask_ = HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP;
+    uint8_t picturedHooks_ = 0;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

@@ -31,6 +31,13 @@ void HookLists::CountPresent(uint8_t mask, int delta) {
     }
 }
 
+void HookLists::SetDrawn(bool drawn) {
+    if (drawn != drawn_) {
+        drawn_ = drawn;
+        MarkChanged();
+    }
+}
+
 void HookLists::MarkCreated(Component& c) {
     c.created_ = true;
     if (c.hookMask_ & ANY_HOOK) {
@@ -75,10 +82,11 @@ void HookLists::Rebuild(const std::vector<Transform*>& roots) {
     frameList_.reserve(present_[0]);
     afterFrameList_.reserve(present_[1]);
     physicsList_.reserve(present_[2]);
-    scratch_.reserve(std::max({present_[0], present_[1], present_[2]}));
     // Any component may wait for its start.
     pendingStarts_.reserve(present_[3]);
     startScratch_.reserve(present_[3]);
+    // Hooks kept only for a picture are left out where nothing draws.
+    const uint8_t resting = drawn_ ? 0 : ANY_HOOK;
     // Inactive subtrees too: switching something on must not need a rebuild.
     for (Transform* root : roots) {
         root->entity().ForEachInTree(true, [&](const Entity& e) {
@@ -89,13 +97,14 @@ void HookLists::Rebuild(const std::vector<Transform*>& roots) {
                 if (c->destroyed_ || !c->created_) {
                     continue;
                 }
-                if (c->hookMask_ & HOOK_FRAME) {
+                const uint8_t hooks = c->hookMask_ & ~(c->picturedHooks_ & resting);
+                if (hooks & HOOK_FRAME) {
                     frameList_.push_back(c.get());
                 }
-                if (c->hookMask_ & HOOK_AFTER_FRAME) {
+                if (hooks & HOOK_AFTER_FRAME) {
                     afterFrameList_.push_back(c.get());
                 }
-                if (c->hookMask_ & HOOK_PHYSICS_STEP) {
+                if (hooks & HOOK_PHYSICS_STEP) {
                     physicsList_.push_back(c.get());
                 }
             }
@@ -105,29 +114,47 @@ void HookLists::Rebuild(const std::vector<Transform*>& roots) {
     changed_ = false;
 }
 
-void HookLists::Run(uint8_t hook, const std::vector<Transform*>& roots) {
-    if (changed_) {
-        Rebuild(roots);
-    }
-    // Copy first: hooks may activate, create or destroy components while the phase runs.
-    // Nothing is deleted before the end of the frame, so the copied pointers stay valid.
-    const std::vector<Component*>& list =
-        hook == HOOK_FRAME ? frameList_ : (hook == HOOK_AFTER_FRAME ? afterFrameList_ : physicsList_);
-    scratch_.assign(list.begin(), list.end());
-    for (Component* c : scratch_) {
+template <uint8_t HOOK> void HookLists::RunList(const std::vector<Component*>& list) {
+    // Hooks may activate, create or destroy components while the phase runs: that only marks
+    // the lists changed, and nothing is deleted before the end of the frame, so the list and its
+    // pointers stand until the phase is over.
+    const size_t count = list.size();
+    Component* const* items = list.data();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = items[i];
         if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->entity_->activeInHierarchy_) {
             continue;
         }
-        switch (hook) {
-        case HOOK_FRAME:
+        if constexpr (HOOK == HOOK_FRAME) {
             c->OnFrame();
-            break;
-        case HOOK_AFTER_FRAME:
+        } else if constexpr (HOOK == HOOK_AFTER_FRAME) {
             c->OnAfterFrame();
-            break;
-        default:
+        } else {
             c->OnPhysicsStep();
-            break;
         }
+    }
+}
+
+void HookLists::Run(uint8_t hook, const std::vector<Transform*>& roots) {
+    // A phase run from inside a hook leaves the lists as they are, as the outer phase walks one.
+    if (changed_ && !running_) {
+        Rebuild(roots);
+    }
+    struct Running {
+        explicit Running(bool& flag) : running(flag), was(flag) { running = true; }
+        ~Running() { running = was; }
+        bool& running;
+        bool was;
+    } phase(running_);
+    switch (hook) {
+    case HOOK_FRAME:
+        RunList<HOOK_FRAME>(frameList_);
+        break;
+    case HOOK_AFTER_FRAME:
+        RunList<HOOK_AFTER_FRAME>(afterFrameList_);
+        break;
+    default:
+        RunList<HOOK_PHYSICS_STEP>(physicsList_);
+        break;
     }
 }

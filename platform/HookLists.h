@@ -3,7 +3,8 @@
 // after-frame or physics-step hook, in tree order, and the queue of components waiting for
 // OnStart. The lists hold inactive components too and skip them when running, so switching
 // something on or off never rebuilds them; a change of the tree's shape or order, or a hooked
-// component created, does (at the next run).
+// component created, does (at the next run). In a world nothing draws, the hooks a component
+// keeps only for a picture (Component::RestWhenUndrawn) are left out of the lists.
 
 #include "core/Ref.h"
 
@@ -16,6 +17,8 @@ class Transform;
 class HookLists {
 public:
     void MarkChanged() { changed_ = true; }
+    // Whether anything draws the World: where nothing does, hooks kept only for a picture rest.
+    void SetDrawn(bool drawn);
 
     // Sets the component created and counts it into the hook lists.
     void MarkCreated(Component& c);
@@ -37,12 +40,16 @@ public:
 
 private:
     void Rebuild(const std::vector<Transform*>& roots);
+    template <uint8_t HOOK> void RunList(const std::vector<Component*>& list);
 
     bool changed_ = true;
+    bool drawn_ = true;
+    // A phase is running: the lists stand until it ends (a change rebuilds them at the next one,
+    // not at a phase run from inside a hook).
+    bool running_ = false;
     std::vector<Component*> frameList_;
     std::vector<Component*> afterFrameList_;
     std::vector<Component*> physicsList_;
-    std::vector<Component*> scratch_;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Component>> startScratch_;
     // Components present per hook (frame, after-frame, physics step), and in all.

@@ -36,6 +36,7 @@ void SceneTree::NoteComponentAdded() {
 
 void SceneTree::ReserveForEntities(size_t count) {
     delayedDestroys_.reserve(count);
+    delayGroups_.reserve(count);
     destroyedEntities_.reserve(count);
     spareEntities_.reserve(count);
     deleteOrder_.reserve(count);
@@ -231,7 +232,7 @@ void SceneTree::Destroy(Entity& entity, float delaySeconds, int frame) {
         return;
     }
     if (delaySeconds > 0.0f) {
-        delayedDestroys_.push_back({entity.id(), &entity, nullptr, delaySeconds, frame});
+        DestroyLater({entity.id(), &entity, nullptr}, delaySeconds, frame);
         return;
     }
     MarkEntityDestroyed(entity);
@@ -242,27 +243,58 @@ void SceneTree::Destroy(Component& component, float delaySeconds, int frame) {
         return;
     }
     if (delaySeconds > 0.0f) {
-        delayedDestroys_.push_back({component.id(), nullptr, &component, delaySeconds, frame});
+        DestroyLater({component.id(), nullptr, &component}, delaySeconds, frame);
         return;
     }
     MarkComponentDestroyed(component);
     destroyedComponents_.push_back(&component);
 }
 
-void SceneTree::TickDelayedDestroys(const TimeState& time) {
-    // Walked by index, the waiting ones moved down over those that are done, in one pass (an
-    // erase per finished entry would move the rest of the list each time). A destruction's
-    // OnDestroy runs later, so nothing is added mid-walk, but Destroy with a delay may still
-    // append, which index iteration tolerates: the new entry is met in this same pass.
-    // Whether the target still lives matters only once it is due: one that died meanwhile is
-    // dropped then, unseen.
-    size_t kept = 0;
-    for (size_t i = 0; i < delayedDestroys_.size(); ++i) {
-        PendingDestroy d = delayedDestroys_[i];
-        if (d.requestedFrame != time.frameCount) {
-            d.remaining -= time.deltaTime;
+void SceneTree::DestroyLater(PendingDestroy pending, float delaySeconds, int frame) {
+    delayedDestroys_.push_back(pending);
+    // A group asked for in this frame is never due in it, so a destroy asked for while the
+    // due ones are marked never joins the group being walked.
+    if (!delayGroups_.empty()) {
+        DelayGroup& last = delayGroups_.back();
+        if (last.requestedFrame == frame && last.delay == delaySeconds) {
+            ++last.count;
+            return;
         }
-        if (d.remaining <= 0.0f) {
+    }
+    delayGroups_.push_back({delaySeconds, delaySeconds, frame, 1});
+}
+
+void SceneTree::TickDelayedDestroys(const TimeState& time) {
+    // Each group's clock runs down by the frame time from the frame after it was asked for, and
+    // the groups that ran out are destroyed in the order they were asked for. Those still
+    // waiting move down over them, in one pass over the groups; the destroys are walked only
+    // when some group is due. Whether a target still lives matters only once it is due: one
+    // that died meanwhile is dropped then, unseen. Marking runs no hooks; should a destroy be
+    // asked for mid-walk all the same, its group comes last and is met in this same pass.
+    size_t keptGroups = 0;
+    size_t read = 0;
+    size_t write = 0;
+    bool due = false;
+    for (size_t g = 0; g < delayGroups_.size(); ++g) {
+        DelayGroup group = delayGroups_[g];
+        if (group.requestedFrame != time.frameCount) {
+            group.remaining -= time.deltaTime;
+        }
+        const size_t end = read + group.count;
+        if (group.remaining > 0.0f) {
+            if (due) {
+                std::copy(delayedDestroys_.begin() + static_cast<ptrdiff_t>(read),
+                          delayedDestroys_.begin() + static_cast<ptrdiff_t>(end),
+                          delayedDestroys_.begin() + static_cast<ptrdiff_t>(write));
+            }
+            write += group.count;
+            read = end;
+            delayGroups_[keptGroups++] = group;
+            continue;
+        }
+        due = true;
+        for (; read < end; ++read) {
+            const PendingDestroy d = delayedDestroys_[read];
             if (!Object::IsLive(d.target)) {
                 continue;
             }
@@ -272,11 +304,10 @@ void SceneTree::TickDelayedDestroys(const TimeState& time) {
                 MarkComponentDestroyed(*d.component);
                 destroyedComponents_.push_back(d.component);
             }
-            continue;
         }
-        delayedDestroys_[kept++] = d;
     }
-    delayedDestroys_.resize(kept);
+    delayGroups_.resize(keptGroups);
+    delayedDestroys_.resize(write);
 }
 
 void SceneTree::FlushDestroyed() {

@@ -64,8 +64,14 @@ private:
         ObjectId target;
         Entity* entity;
         Component* component;
+    };
+    // A run of delayed destroys asked for in the same frame with the same delay: their clocks
+    // would run down alike, so they share one (a wall's knocked-off cells go by the dozen).
+    struct DelayGroup {
         float remaining;
+        float delay;
         int requestedFrame;
+        uint32_t count;
     };
 
     // Room in the lists of destruction and activation for `count` entities at once, so that
@@ -82,7 +88,11 @@ private:
     std::vector<std::pair<Entity*, bool>> activationStack_;
     int buildDepth_ = 0;
 
+    void DestroyLater(PendingDestroy pending, float delaySeconds, int frame);
+
+    // The delayed destroys in the order asked for, group after group.
     std::vector<PendingDestroy> delayedDestroys_;
+    std::vector<DelayGroup> delayGroups_;
     std::vector<Entity*> destroyedEntities_;
     std::vector<Component*> destroyedComponents_;
     // Room kept for FlushDestroyed.

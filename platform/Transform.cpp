@@ -15,11 +15,19 @@ Vector3 SafeInverseScale(Vector3 s) {
 
 } // namespace
 
-void Transform::MarkDirty() {
+void Transform::MarkDirty(bool positionOnly) {
     // A fresh stamp from the world's ever-growing change counter: no walk of the subtree, the
     // descendants see the change through version(), the largest stamp up their parent chain.
     World& world = entity_->world();
     localStamp_ = ++world.transformChanges_;
+    if (!positionOnly) {
+        turnStamp_ = localStamp_;
+    }
+    // Only when something below has trusted this transform's cache since the count last moved:
+    // otherwise no cache below can be holding on to it.
+    if (childrenCheckedAt_ == world.carrierMoves_) {
+        ++world.carrierMoves_;
+    }
     // Once per round, and never for a destroyed transform: it may be deleted before the physics
     // reads the queue, and its colliders are going anyway.
     if (collidersInSubtree_ != 0 && colliderMoveRound_ != world.colliderMoveRound_ && IsAlive()) {
@@ -28,7 +36,9 @@ void Transform::MarkDirty() {
     }
 }
 
-uint64_t Transform::version() const {
+Transform::Transform(Entity& entity) : entity_(&entity), carrierMoves_(&entity.world().carrierMoves_) {}
+
+uint64_t Transform::WalkVersion() const {
     uint64_t v = localStamp_;
     for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
         v = std::max(v, t->localStamp_);
@@ -36,15 +46,44 @@ uint64_t Transform::version() const {
     return v;
 }
 
-uint64_t Transform::UpdateWorld() const {
-    uint64_t v = parent_ == nullptr ? localStamp_ : std::max(localStamp_, parent_->UpdateWorld());
-    if (v == worldStamp_) {
-        return v;
+uint64_t Transform::RefreshWorld() const {
+    const uint64_t carrierMoves = *carrierMoves_;
+    uint64_t v;
+    // Nothing up the parent chain changed since the cache was made.
+    bool aboveStands;
+    if (checkedAt_ == carrierMoves) {
+        // No parent anywhere moved or changed since the parents were last brought up to date, so
+        // their caches still hold: only this transform's own change (a newer stamp than any up
+        // its chain) can be news. No walk up the parents.
+        if (localStamp_ <= worldStamp_) {
+            return worldStamp_;
+        }
+        v = localStamp_;
+        aboveStands = true;
+    } else {
+        uint64_t above = 0;
+        if (parent_ != nullptr) {
+            parent_->childrenCheckedAt_ = carrierMoves;
+            above = parent_->UpdateWorld();
+        }
+        v = std::max(localStamp_, above);
+        checkedAt_ = carrierMoves;
+        if (v == worldStamp_) {
+            return v;
+        }
+        // Stamps only grow: a change up the chain since the cache was made would be newer than it.
+        aboveStands = worldStamp_ != UINT64_MAX && above <= worldStamp_;
     }
+    // Moved only (a body's step) under parents that stand: the world rotation and scale come out
+    // as they are.
+    const bool positionOnly = aboveStands && turnStamp_ <= worldStamp_;
     if (parent_ == nullptr) {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+    } else if (positionOnly) {
+        worldPosition_ = parent_->worldPosition_ +
+                         parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
     } else {
         worldPosition_ = parent_->worldPosition_ +
                          parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
@@ -57,7 +96,7 @@ uint64_t Transform::UpdateWorld() const {
 
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
-    MarkDirty();
+    MarkDirty(true);
 }
 
 void Transform::SetLocalRotation(Quaternion q) {
@@ -68,26 +107,6 @@ void Transform::SetLocalRotation(Quaternion q) {
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     MarkDirty();
-}
-
-Vector3 Transform::position() const {
-    UpdateWorld();
-    return worldPosition_;
-}
-
-Quaternion Transform::rotation() const {
-    UpdateWorld();
-    return worldRotation_;
-}
-
-Vector3 Transform::lossyScale() const {
-    UpdateWorld();
-    return worldScale_;
-}
-
-Transform::Pose Transform::worldPose() const {
-    UpdateWorld();
-    return {worldPosition_, worldRotation_, worldScale_};
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -124,7 +143,13 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     UpdateWorld();
     Vector3 d = Quaternion::Inverse(worldRotation_) * (world - worldPosition_);
-    return Vector3::Scale(SafeInverseScale(worldScale_), d);
+    // The inverse scale is kept with the world values it was made from: a body's every step
+    // writes its position through its parent's, which mostly stands.
+    if (inverseStamp_ != worldStamp_) {
+        inverseScale_ = SafeInverseScale(worldScale_);
+        inverseStamp_ = worldStamp_;
+    }
+    return Vector3::Scale(inverseScale_, d);
 }
 
 void Transform::Translate(Vector3 delta, Space space) {
@@ -173,6 +198,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion q = rotation();
     Vector3 s = lossyScale();
     World& world = entity_->world();
+    // The chain above this transform changes: what was checked up it no longer holds.
+    ++world.carrierMoves_;
     world.DetachFromParent(*this);
     for (Transform* t = parent_; t != nullptr; t = t->parent_) {
         t->collidersInSubtree_ -= collidersInSubtree_;
@@ -212,6 +239,8 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     World& world = entity_->world();
+    // The chain above this transform changes: what was checked up it no longer holds.
+    ++world.carrierMoves_;
     world.DetachFromParent(*this);
     world.AttachToParent(*this, index);
     world.MarkTreeChanged();

@@ -4,13 +4,15 @@
 // when the entity or one of its ancestors moves. `version()` changes whenever the world
 // placement may have changed, so the physics can tell which colliders moved. Moving a transform
 // costs the same however many descendants it carries; reading a world value walks the parent
-// chain once. A transform that carries colliders (on its entity or below) also queues itself for
-// the physics when it moves, so colliders nothing moved are never looked at.
+// chain once, and not at all while no parent that anything below checked against has moved
+// since. A transform that carries colliders (on its entity or below) also queues itself for the
+// physics when it moves, so colliders nothing moved are never looked at.
 
 #include "core/Object.h"
 #include "core/Quaternion.h"
 #include "core/Vector3.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -22,7 +24,7 @@ enum class Space { World, Self };
 
 class Transform : public Object {
 public:
-    explicit Transform(Entity& entity) : entity_(&entity) {}
+    explicit Transform(Entity& entity);
 
     Entity& entity() const { return *entity_; }
 
@@ -35,11 +37,20 @@ public:
     void SetLocalScale(Vector3 s);
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const {
+        UpdateWorld();
+        return worldPosition_;
+    }
+    Quaternion rotation() const {
+        UpdateWorld();
+        return worldRotation_;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     // Scale relative to the world, ignoring any shear from rotated non-uniform parents.
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        UpdateWorld();
+        return worldScale_;
+    }
     void SetPosition(Vector3 p);
     void SetRotation(Quaternion q);
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -58,7 +69,10 @@ public:
             return position + rotation * Vector3::Scale(scale, local);
         }
     };
-    Pose worldPose() const;
+    Pose worldPose() const {
+        UpdateWorld();
+        return {worldPosition_, worldRotation_, worldScale_};
+    }
 
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
@@ -88,7 +102,11 @@ public:
     // Finds a descendant by a slash-separated path of names ("Body/Label").
     Transform* Find(std::string_view path) const;
 
-    uint64_t version() const;
+    uint64_t version() const {
+        // While no parent anywhere moved since the cache was checked, only this transform's own
+        // stamp can be newer than the cached version.
+        return checkedAt_ == *carrierMoves_ ? std::max(localStamp_, worldStamp_) : WalkVersion();
+    }
 
 private:
     friend class Entity;
@@ -97,11 +115,22 @@ private:
     friend class SceneTree;
     friend class World;
 
-    void MarkDirty();
-    // Brings the cached world values up to date and returns their version.
-    uint64_t UpdateWorld() const;
+    // `positionOnly`: only the local position changed (not the rotation, scale or parent).
+    void MarkDirty(bool positionOnly = false);
+    // Brings the cached world values up to date and returns their version; inline while they
+    // stand, which is most reads.
+    uint64_t UpdateWorld() const {
+        if (checkedAt_ == *carrierMoves_ && localStamp_ <= worldStamp_) {
+            return worldStamp_;
+        }
+        return RefreshWorld();
+    }
+    uint64_t RefreshWorld() const;
+    uint64_t WalkVersion() const;
 
     Entity* entity_;
+    // The World's count of moves of transforms that carry others (see UpdateWorld).
+    const uint64_t* carrierMoves_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
@@ -111,11 +140,22 @@ private:
 
     // The world's change counter when this transform's own placement or parent last changed.
     uint64_t localStamp_ = 0;
+    // The stamp of the last change to anything but the local position.
+    uint64_t turnStamp_ = 0;
     // The version the cached world values belong to; no version is ever this large.
     mutable uint64_t worldStamp_ = UINT64_MAX;
+    // The World's count of carrier moves when the parents' caches were last brought up to date;
+    // while it stands, they hold (the count never reaches this initial value).
+    mutable uint64_t checkedAt_ = UINT64_MAX;
+    // The count when a child last checked its cache against this one; a move while it stands
+    // must move the count.
+    mutable uint64_t childrenCheckedAt_ = UINT64_MAX;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_ = Vector3::one;
+    // 1 / worldScale_ per axis (0 where the scale is 0), for the world values of inverseStamp_.
+    mutable Vector3 inverseScale_ = Vector3::one;
+    mutable uint64_t inverseStamp_ = UINT64_MAX;
 
     // Colliders registered with the physics on this entity and below it, so a move of a transform
     // that carries none tells the physics nothing.

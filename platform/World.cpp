@@ -11,6 +11,7 @@
 #include "platform/content/Content.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -57,6 +58,11 @@ World::~World() {
     systems_.clear();
     // Whatever order Worlds go in, the current one is always a live one: the newest left.
     std::erase(LiveWorlds(), this);
+}
+
+size_t World::NewSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1);
 }
 
 World* World::Current() {

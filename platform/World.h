@@ -115,7 +115,10 @@ public:
     // nothing is drawn, motion that nothing but a picture ever reads (scenery's idle tweens) may
     // rest; it must change nothing else the game computes.
     bool drawn() const { return drawn_; }
-    void SetDrawn(bool drawn) { drawn_ = drawn; }
+    void SetDrawn(bool drawn) {
+        drawn_ = drawn;
+        hooks_.SetDrawn(drawn);
+    }
 
     TimeState& time() { return clock_.state(); }
     const TimeState& time() const { return clock_.state(); }
@@ -133,13 +136,18 @@ public:
 
     template <class T> T& AddSystem(std::unique_ptr<T> system) {
         T& ref = *system;
-        systemIndex_[std::type_index(typeid(T))] = system.get();
+        const size_t slot = SystemSlot<T>();
+        if (systemSlots_.size() <= slot) {
+            systemSlots_.resize(slot + 1, nullptr);
+        }
+        systemSlots_[slot] = system.get();
         systems_.push_back(std::move(system));
         return ref;
     }
+    // Asked for many times a frame (every raycast): one index into a short list.
     template <class T> T* GetSystem() const {
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = SystemSlot<T>();
+        return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
     }
     template <class T> T& System() const { return *GetSystem<T>(); }
 
@@ -211,7 +219,13 @@ private:
     std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<Analytics> analytics_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
-    std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+    // Each system type's place in systemSlots_, the same in every World of the process.
+    static size_t NewSystemSlot();
+    template <class T> static size_t SystemSlot() {
+        static const size_t slot = NewSystemSlot();
+        return slot;
+    }
+    std::vector<WorldSystem*> systemSlots_;
 
     // The tree, whose destruction talks to the other two, is declared last and so goes first.
     RoutineScheduler routines_;
@@ -219,6 +233,10 @@ private:
     SceneTree tree_{hooks_, routines_};
 
     uint64_t transformChanges_ = 0;
+    // Grows whenever a transform moves whose cache something below it has checked against since
+    // the count last grew, and whenever any transform is reparented: while it stands, every cache
+    // a transform has checked its parents against still holds (see Transform::UpdateWorld).
+    uint64_t carrierMoves_ = 0;
     uint64_t layerChanges_ = 0;
     uint64_t reparents_ = 0;
     // Transforms carrying colliders that moved since the physics last read the list, each once

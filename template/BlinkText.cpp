@@ -16,7 +16,7 @@ void BlinkText::OnStart() {
             Log::Error("BlinkText on \"" + name() + "\" has no Text to fade");
             return;
         }
-        Tweens::Fade(*text, 0.3f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+        pulse_ = Tweens::Fade(*text, 0.3f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
         return;
     }
     if (RectTransform* rect = GetComponent<RectTransform>()) {
@@ -24,7 +24,15 @@ void BlinkText::OnStart() {
     } else {
         Log::Error("BlinkText on \"" + name() + "\" has no RectTransform to pulse about its centre");
     }
-    Tweens::Scale(transform(), 1.2f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+    pulse_ = Tweens::Scale(transform(), 1.2f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+}
+
+void BlinkText::OnActivated() {
+    pulse_.SetHidden(false);
+}
+
+void BlinkText::OnDeactivated() {
+    pulse_.SetHidden(true);
 }
 
 void BlinkText::Describe(TypeBuilder<BlinkText>& t) {

@@ -99,8 +99,11 @@ void InputManager::OnPhysicsStep() {
         return;
     }
     const Vector2 screen = data->position;
-    CastPointerRay(screen);
-    onDragRaycast.Invoke(hit);
+    // A ray every step only for those who listen to it.
+    if (onDragRaycast.ListenerCount() > 0) {
+        CastPointerRay(screen);
+        onDragRaycast.Invoke(hit);
+    }
 
     const Vector2 v = ToViewport(screen);
     onDragDelta.Invoke(v - lastPointView);
@@ -122,7 +125,9 @@ void InputManager::OnPhysicsStep() {
     }
 
     lastPointView = v;
-    if (useCursor) {
+    // Only a picture shows the cursor: where nothing draws the world it stays where the press
+    // put it.
+    if (useCursor && world().drawn()) {
         PlaceCursor(v);
     }
 }

@@ -11,8 +11,10 @@
 // logical pixels; viewport positions divide them by the screen size read anew at each use.
 //
 // The pointer rays need CameraManager.instance.cam; without a camera every ray misses and the
-// events still come. The cursor (the input element's first child) is placed in canvas units
-// through UIManager.instance.canvasSize.
+// events still come. A press always casts one; a drag casts one each physics step only while
+// something listens to onDragRaycast. The cursor (the input element's first child) is placed in
+// canvas units through UIManager.instance.canvasSize, at the press and, in a World something
+// draws, at every step of the drag.
 //
 // A scene singleton: it claims `instance` when no live one exists and goes with its scene.
 
@@ -68,6 +70,7 @@ public:
 
     static inline thread_local Ref<InputManager> instance;
 
+    // The last pointer ray's hit.
     RaycastHit hit;
     // Screen pixels added to the finger for the rays and the cursor.
     Vector2 rayOffset;

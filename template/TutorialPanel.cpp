@@ -8,6 +8,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/tween/UiTweens.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -123,6 +124,7 @@ Vector2 TutorialPanel::Inside(Vector2 min, Vector2 max, Vector2 check) {
 }
 
 void TutorialPanel::StopCircleAnim() {
+    circleEnding_ = false;
     if (circleRoutine) {
         StopRoutine(circleRoutine);
         circleRoutine = {};
@@ -290,6 +292,11 @@ Routine TutorialPanel::CircleHand(float radius, float speed) {
     const Vector2 centre = handRect->anchoredPosition();
     float angle = 0.0f;
     while (handRect) {
+        // Faded out for good: nothing sees the hand until a start replaces the circle.
+        if (const CanvasGroup* g = group(); circleEnding_ && g != nullptr && g->alpha() <= 0.0f) {
+            circleRoutine = {};
+            co_return;
+        }
         const float radians = angle * Mathf::Deg2Rad;
         handRect->SetAnchoredPosition(centre + Vector2(std::cos(radians), std::sin(radians)) * radius);
         // The real frame time: the steering hint slows the game while the hand keeps its pace.
@@ -306,6 +313,7 @@ bool TutorialPanel::EndTutorial(bool force) {
         return false;
     }
     SmoothFade(0.0f, 0.5f);
+    circleEnding_ = true;
     if (RectTransform* handRect = HandRect()) {
         Tweens::KillAll(&handRect->transform(), false);
     }

@@ -6,9 +6,10 @@
 // or drag sequence is killed), switches the hand on, fades the panel in over 0.5 s and shows the
 // text upper-cased, either back at the place the scene gave it or at a point kept inside the
 // canvas (at least 200 units above its bottom edge). A panel object that a one-shot tutorial has
-// faded out and switched off is switched on again first. EndTutorial fades the panel out; the
-// animation keeps running unseen until the next start replaces it. The panel never switches its
-// own object on or off otherwise.
+// faded out and switched off is switched on again first. EndTutorial fades the panel out; a tap
+// or drag sequence keeps running unseen until the next start replaces it, and the circle stops
+// once the fade has taken the panel's alpha to 0. The panel never switches its own object on or
+// off otherwise.
 //
 // Points come from scene objects (through the follow camera: a viewport point times the canvas
 // size, or a screen point), from UI rectangles (their world X and Y), from viewport fractions
@@ -149,6 +150,8 @@ private:
     Vector2 defTextPos;
     Vector2 halfScreen;
     RoutineHandle circleRoutine;
+    // EndTutorial has faded the panel out since the circle started.
+    bool circleEnding_ = false;
     Sequence seq;
     // The instruction in capitals, kept so its room serves the next hint.
     std::string instructionText_;

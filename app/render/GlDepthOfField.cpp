@@ -15,23 +15,19 @@ GlDepthOfField::~GlDepthOfField() {
 
 bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     using namespace GlShaderSources;
-    if (!downsampleHalf_.Build("depth-of-field downsample by half", FULL_SCREEN_VERTEX,
-                               DOF_DOWNSAMPLE_FRAGMENT, error, "#define TAPS 1\n", cache) ||
-        !downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
-                           "#define TAPS 4\n", cache) ||
+    if (!downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
+                           {}, cache) ||
         !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
         !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
                         cache) ||
-        !composite_.Build("depth-of-field composite", COMPOSITE_VERTEX, DOF_COMPOSITE_FRAGMENT, error, {},
-                          cache)) {
+        !stretch_.Build("stretch", COMPOSITE_VERTEX, STRETCH_FRAGMENT, error, {}, cache)) {
         return false;
     }
     downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_sceneSize"),
                            downsample_.Uniform("u_tap")};
-    downsampleHalfScene_ = downsampleHalf_.Uniform("u_scene");
     blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
-    compositeUniforms_ = {composite_.Uniform("u_scene"), composite_.Uniform("u_blur")};
+    stretchPicture_ = stretch_.Uniform("u_picture");
     glGenVertexArrays(1, &emptyArray_);
     return true;
 }
@@ -52,6 +48,7 @@ bool GlDepthOfField::Begin(int width, int height, const OffscreenTarget* scene) 
         return false;
     }
     previousFramebuffer_ = previous;
+    picture_ = scene;
     scene_ = external ? scene : &ownScene_;
     scene_->Bind();
     return true;
@@ -86,9 +83,13 @@ int GlDepthOfField::Blur() {
     glViewport(0, 0, small_.width(), small_.height());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
+    GLsizei vertices = 3;
     if (scene.width() == 2 * small_.width() && scene.height() == 2 * small_.height()) {
-        downsampleHalf_.Use();
-        glUniform1i(downsampleHalfScene_, 0);
+        // At exactly half the size one filtered read on the corner four texels share is their
+        // mean: the stretch, on the rasteriser's fast path where the copy is colour alone.
+        stretch_.Use();
+        glUniform1i(stretchPicture_, 0);
+        vertices = 6;
     } else {
         downsample_.Use();
         glUniform1i(downsampleUniforms_.scene, 0);
@@ -98,7 +99,7 @@ int GlDepthOfField::Blur() {
         glUniform2f(downsampleUniforms_.tap, 0.25f * scene.width() / small_.width(),
                     0.25f * scene.height() / small_.height());
     }
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
 
     blurred_.Bind();
     blur_.Use();
@@ -121,24 +122,33 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
     glBindSampler(0, 0);
     glBindSampler(1, 0);
     if (stretched) {
-        // One pass over the viewport: the scene stretched, the blurred copy laid over it where
-        // the scene's alpha says a pixel is out of focus.
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
-        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        // The blurred copy laid over the scene's colour in place, each pixel taking as much of it
+        // as the scene's alpha says it is out of focus (none where it is sharp, all of it in the
+        // sky, whose blur is the same gradient); then the scene stretched over the viewport. Both
+        // passes only read a picture and write colour.
+        scene.BindColor();
+        glViewport(0, 0, scene.width(), scene.height());
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_STENCIL_TEST);
-        glDisable(GL_BLEND);
-        composite_.Use();
-        glUniform1i(compositeUniforms_.scene, 0);
-        glUniform1i(compositeUniforms_.blur, 1);
-        glActiveTexture(GL_TEXTURE1);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ZERO, GL_ONE);
+        stretch_.Use();
+        glUniform1i(stretchPicture_, 0);
         glBindTexture(GL_TEXTURE_2D, blurred_.colorTexture());
-        glActiveTexture(GL_TEXTURE0);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+
+        if (picture_ != nullptr) {
+            picture_->BindColor();
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+        }
+        glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        glDisable(GL_BLEND);
         glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glEnable(GL_SCISSOR_TEST);
         glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
-        return 1;
+        return 2;
     }
     const float focusDistance = std::max(settings.focusDistance, settings.nearClip);
     scene.Bind();

@@ -20,9 +20,13 @@
 //      the same gradient;
 //   4. with a target of this pass's own, the scene copied into the viewport of the framebuffer
 //      that was bound before Begin.
-// A scene drawn smaller is finished in one pass instead of 3 and 4: stretched over the viewport
-// with the blurred copy laid over it where the scene's alpha (the circle of confusion, a whole
-// 1 for the sky, which no surface reaches) is neither 0 nor 1.
+// A scene drawn smaller is finished instead of 3 and 4 by two passes that only read a picture
+// and write colour (a software rasteriser does such passes on a fast path of its own for
+// 8-bit colour where no depth is attached, several times as fast as through a shader): the
+// blurred copy laid over the scene's colour in place, each pixel taking as much of it as its
+// alpha says it is out of focus (nothing where it is sharp, so a sharp edge stays crisp to the
+// pixel; all of it in the sky, where a far silhouette then softens both ways), then the scene
+// stretched over the viewport (into the colour alone of a caller's target).
 // A point is sharp from 0.6 to 1.67 times the focus distance, a third soft at four times it
 // and fully soft far off. Needs a current GL context from Init to destruction.
 
@@ -83,27 +87,25 @@ private:
     bool Overlay(const Settings& settings, float distance, GLenum test);
 
     GlShader downsample_;
-    GlShader downsampleHalf_;
     GlShader blur_;
     GlShader overlay_;
-    GlShader composite_;
+    GlShader stretch_;
+    GLint stretchPicture_ = -1;
     struct {
         GLint scene, sceneSize, tap;
     } downsampleUniforms_{};
-    GLint downsampleHalfScene_ = -1;
     struct {
         GLint source, texel;
     } blurUniforms_{};
     struct {
         GLint blur, depth;
     } overlayUniforms_{};
-    struct {
-        GLint scene, blur;
-    } compositeUniforms_{};
     OffscreenTarget ownScene_{OffscreenTarget::Attachments::ColorAndDepth};
     OffscreenTarget small_{OffscreenTarget::Attachments::Color};
     OffscreenTarget blurred_{OffscreenTarget::Attachments::Color};
     const OffscreenTarget* scene_ = nullptr;
+    // The caller's target Begin was given, if any.
+    const OffscreenTarget* picture_ = nullptr;
     GLuint emptyArray_ = 0;
     GLint previousFramebuffer_ = 0;
 };

@@ -67,6 +67,36 @@ constexpr float COARSE_PIXELS[] = {48.0f, 24.0f};
 constexpr int COARSE_SPHERES[][2] = {{8, 12}, {6, 8}};
 constexpr int COARSE_CYLINDERS[] = {12, 8};
 
+// An interface sprite drawn no smaller than this share of its texture's size loses no detail
+// to aliasing when it is filtered from the full-size level alone.
+constexpr float MIPMAP_FREE_SHRINK = 1.5f;
+
+// How many texels of `sprite` the most shrunk of the `count` vertices' triangles (three each)
+// puts on one pixel across, at `pixelsPerUnit` pixels per unit of the vertices' positions.
+float LargestShrink(const FreeVertex* vertices, uint32_t count, const Sprite& sprite, float pixelsPerUnit) {
+    float largest = 0.0f;
+    const float texels = static_cast<float>(sprite.width()) * static_cast<float>(sprite.height());
+    for (uint32_t i = 0; i + 3 <= count; i += 3) {
+        const FreeVertex* v = vertices + i;
+        const float area =
+            std::abs((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y));
+        const float uvArea =
+            std::abs((v[1].u - v[0].u) * (v[2].v - v[0].v) - (v[2].u - v[0].u) * (v[1].v - v[0].v));
+        const float pixels = area * pixelsPerUnit * pixelsPerUnit;
+        if (pixels > 0.0f) {
+            largest = std::max(largest, std::sqrt(uvArea * texels / pixels));
+        }
+    }
+    return largest;
+}
+
+// Whether every one of the `count` vertices is opaque white (a sprite drawn as it is).
+bool Untinted(const FreeVertex* vertices, uint32_t count) {
+    return std::all_of(vertices, vertices + count, [](const FreeVertex& v) {
+        return v.r == 1.0f && v.g == 1.0f && v.b == 1.0f && v.a == 1.0f;
+    });
+}
+
 // Draws that can share one instanced call, given the mesh each is drawn with.
 bool SameBatch(const Mesh* meshA, const MeshDraw& a, const Mesh* meshB, const MeshDraw& b) {
     return meshA == meshB && a.shader == b.shader && a.texture == b.texture && a.mirrored == b.mirrored;
@@ -176,6 +206,7 @@ GlRenderer::~GlRenderer() {
     }
     glDeleteSamplers(1, &repeatSampler_);
     glDeleteSamplers(1, &clampSampler_);
+    glDeleteSamplers(1, &levelZeroSampler_);
 }
 
 template <size_t N>
@@ -186,7 +217,16 @@ bool GlRenderer::BuildVariants(std::array<Variant, N>& variants, const char* nam
         const std::string header = std::string("#define ") + defineA + " " + std::to_string(i / countB) +
                                    "\n#define " + defineB + " " + std::to_string(i % countB) + "\n" +
                                    GlShaderSources::VIGNETTE + GlShaderSources::DOF_CIRCLE_OF_CONFUSION;
-        Variant& v = variants[i];
+        if (!BuildVariant(variants[i], name, vertex, fragment, header, error, cache)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GlRenderer::BuildVariant(Variant& v, const char* name, const char* vertex, const char* fragment,
+                              const std::string& header, std::string& error, GlProgramCache* cache) {
+    {
         if (!v.shader.Build(name, vertex, fragment, error, header, cache)) {
             return false;
         }
@@ -223,7 +263,11 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& programCa
     if (!BuildVariants(surfaces_, "surface", SURFACE_VERTEX, SURFACE_FRAGMENT, "SHADER_KIND", "TEXTURED", 2,
                        error, programs) ||
         !BuildVariants(free_, "free", FREE_VERTEX, FREE_FRAGMENT, "FOG", "MODE", FILL_MODES, error,
-                       programs)) {
+                       programs) ||
+        !BuildVariant(plainSprite_, "free plain sprite", FREE_VERTEX, FREE_FRAGMENT,
+                      std::string("#define FOG 0\n#define MODE ") + std::to_string(FILL_MODES) + "\n" +
+                          VIGNETTE + DOF_CIRCLE_OF_CONFUSION,
+                      error, programs)) {
         return false;
     }
     if (cache) {
@@ -276,6 +320,11 @@ bool GlRenderer::Init(std::string& error, const std::filesystem::path& programCa
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
+    glGenSamplers(1, &levelZeroSampler_);
+    glSamplerParameteri(levelZeroSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(levelZeroSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(levelZeroSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(levelZeroSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     initialised_ = true;
     return true;
 }
@@ -369,7 +418,8 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     glDepthMask(GL_FALSE);
     // The UI stays sharp: it goes on top of the finished picture.
     if (lastPass_ >= Pass::Screen) {
-        DrawFree(frame, frame.screen, Ortho(frame.screenSize), false);
+        DrawFree(frame, frame.screen, Ortho(frame.screenSize), false,
+                 static_cast<float>(viewport.height) / std::max(frame.screenSize.y, 1.0f));
     }
 
     glDepthMask(GL_TRUE);
@@ -555,7 +605,7 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDr
 }
 
 void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
-                          bool fog) {
+                          bool fog, float pixelsPerUnit) {
     if (layer.vertices.empty()) {
         return;
     }
@@ -591,7 +641,14 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     glBindSampler(1, 0);
     const Variant* current = nullptr;
     for (const FreeRun& run : runs_) {
-        const Variant& program = free_[(fog ? FILL_MODES : 0) + run.mode];
+        // An interface sprite drawn untinted and about as large as its texture is read from the
+        // full-size level alone by a program that does nothing but read it: a software rasteriser
+        // draws that on its fast path for 8-bit colour.
+        const bool plain = !fog && run.mode == static_cast<int>(FillMode::Sprite) && run.draw->texture &&
+                           Untinted(&freeVertices_[run.first], run.count) &&
+                           LargestShrink(&freeVertices_[run.first], run.count, *run.draw->texture,
+                                         pixelsPerUnit) <= MIPMAP_FREE_SHRINK;
+        const Variant& program = plain ? plainSprite_ : free_[(fog ? FILL_MODES : 0) + run.mode];
         if (&program != current) {
             current = &program;
             program.shader.Use();
@@ -607,7 +664,7 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
             glUniform4fv(program.vignettePixel, 1, vignettePixel_.data());
         }
         if (run.mode == static_cast<int>(FillMode::Sprite)) {
-            BindTexture(run.draw->texture, clampSampler_);
+            BindTexture(run.draw->texture, plain ? levelZeroSampler_ : clampSampler_);
         }
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
         ++drawCalls_;

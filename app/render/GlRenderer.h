@@ -12,8 +12,8 @@
 // With depth of field the scene is drawn where GlDepthOfField can read its colour and depth:
 // into the caller's target itself with DrawInto, else into a target of the pass's own that is
 // then copied into the rectangle (for a picture of a phone's full size and larger, a target of
-// half the size, stretched over it as the blur is laid on; the screen layer is drawn
-// at full size after). Without it (switched off, no volume, no camera) the scene is
+// half the size, finished with its blur at that size and stretched over it; the screen layer
+// is drawn at full size after). Without it (switched off, no volume, no camera) the scene is
 // drawn straight into the rectangle. Meshes wholly outside the view are not drawn, and spheres
 // small on the screen are drawn with fewer facets.
 //
@@ -111,11 +111,16 @@ private:
     // each pixel's alpha is its circle of confusion.
     void DrawSurfaces(const RenderFrame& frame, const std::vector<MeshDraw>& draws, bool batch,
                       float viewportHeight, bool circleInAlpha);
-    void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection,
-                  bool fog);
+    // The screen layer (without fog) is drawn at `pixelsPerUnit` pixels per unit of its
+    // vertices' positions.
+    void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection, bool fog,
+                  float pixelsPerUnit = 1.0f);
     void UploadAtlas();
     void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
     Variant& ProgramFor(const MeshDraw& draw);
+    // Builds one program of the surface or free kind with `header` before its sources.
+    static bool BuildVariant(Variant& variant, const char* name, const char* vertex, const char* fragment,
+                             const std::string& header, std::string& error, GlProgramCache* cache);
     // Builds `variants[a * countB + b]` for every pair of values of the two defines.
     template <size_t N>
     static bool BuildVariants(std::array<Variant, N>& variants, const char* name, const char* vertex,
@@ -135,6 +140,8 @@ private:
     std::array<Variant, SURFACE_KINDS * 2> surfaces_;
     // By fill mode, without fog then with it.
     std::array<Variant, FILL_MODES * 2> free_;
+    // An interface sprite that is only read (fill mode FILL_MODES of the free program).
+    Variant plainSprite_;
     GLint skyInverse_ = -1, skyEye_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyHasCamera_ = -1,
           skyVignette_ = -1;
     // This frame's vignette (intensity, aspect), and what turns a pixel of the scene's viewport
@@ -158,6 +165,8 @@ private:
     GLuint whiteTexture_ = 0;
     GLuint repeatSampler_ = 0;
     GLuint clampSampler_ = 0;
+    // Clamped and filtered from the full-size level alone.
+    GLuint levelZeroSampler_ = 0;
     bool initialised_ = false;
     bool blurred_ = false;
     int drawCalls_ = 0;

@@ -90,34 +90,66 @@ layout(location = 5) in vec4 a_model3;
 layout(location = 6) in vec4 a_color;
 layout(location = 7) in vec4 a_emission;
 layout(location = 8) in vec4 a_uvTransform;
+layout(location = 9) in vec3 a_normal;
 uniform mat4 u_viewProjection;
-out vec3 v_world;
-// One colour and emission per placement: flat, so nothing is interpolated across a triangle.
+uniform vec3 u_eye;
+uniform vec3 u_lightDirection;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+out vec3 v_toEye;
+// The faces are flat, so their light is the same over the whole triangle and worked out here
+// once: the lit colour, premultiplied by its alpha (emission added unless a texture scales the
+// colour first), flat so nothing is interpolated across a triangle.
 flat out vec4 v_color;
-flat out vec4 v_emission;
 #if TEXTURED
+flat out vec3 v_emission;
 out vec2 v_uv;
 #endif
 #if SHADER_KIND == 2
 out vec3 v_local;
+// Which way the face looks in the mesh's units, by size of each axis.
+flat out vec3 v_facet;
 #endif
 #if SHADER_KIND == 3
 out vec2 v_meshUv;
+// The road paint, lit and premultiplied like v_color.
+flat out vec3 v_paint;
 #endif
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_color = a_color;
-    v_emission = a_emission;
+    v_toEye = u_eye - world.xyz;
+    float alpha = a_color.a;
+#if SHADER_KIND == 2
+    alpha *= clamp(a_emission.w, 0.0, 1.0);
+#endif
+    vec3 light = vec3(1.0);
+#if SHADER_KIND != 1
+    // The face's normal in the world (columns' cross products turn normals with the placement,
+    // stretched or mirrored), turned to the eye: every point of a flat face lies on one side of it.
+    vec3 normal = normalize(cross(a_model1.xyz, a_model2.xyz) * a_normal.x +
+                            cross(a_model2.xyz, a_model0.xyz) * a_normal.y +
+                            cross(a_model0.xyz, a_model1.xyz) * a_normal.z);
+    normal = dot(normal, v_toEye) < 0.0 ? -normal : normal;
+    light = u_ambient + u_lightColor * max(dot(normal, -u_lightDirection), 0.0);
+#endif
 #if TEXTURED
+    v_color = vec4(a_color.rgb * light * alpha, alpha);
+    v_emission = a_emission.rgb * alpha;
     v_uv = a_uv * a_uvTransform.zw + a_uvTransform.xy;
+#else
+    v_color = vec4((a_color.rgb * light + a_emission.rgb) * alpha, alpha);
 #endif
 #if SHADER_KIND == 2
     v_local = a_position;
+    v_facet = abs(a_normal);
 #endif
 #if SHADER_KIND == 3
     v_meshUv = a_uv;
+    v_paint = vec3(0.92, 0.92, 0.88) * light * alpha;
+#if !TEXTURED
+    v_paint += a_emission.rgb * alpha;
+#endif
 #endif
     gl_Position = u_viewProjection * world;
 }
@@ -127,27 +159,25 @@ const char* const SURFACE_FRAGMENT = R"(
 precision highp float;
 precision highp int;
 uniform sampler2D u_texture;
-uniform vec3 u_eye;
-uniform vec3 u_lightDirection;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambient;
 uniform vec3 u_fogColor;
 // The fog is 1 - exp(-(density * distance)^2), here 1 - exp2(distance^2 * u_fogFactor).
 uniform float u_fogFactor;
 // 1 where the surfaces are opaque: alpha then carries each pixel's circle of confusion for the
 // depth of field (0 where they are blended over what is there, which keeps its alpha).
 uniform float u_circleInAlpha;
-in vec3 v_world;
+in vec3 v_toEye;
 flat in vec4 v_color;
-flat in vec4 v_emission;
 #if TEXTURED
+flat in vec3 v_emission;
 in vec2 v_uv;
 #endif
 #if SHADER_KIND == 2
 in vec3 v_local;
+flat in vec3 v_facet;
 #endif
 #if SHADER_KIND == 3
 in vec2 v_meshUv;
+flat in vec3 v_paint;
 #endif
 layout(location = 0) out vec4 o_color;
 
@@ -190,44 +220,45 @@ float Cracks(vec2 p) {
 #endif
 
 void main() {
-    vec3 toEye = u_eye - v_world;
-    vec4 base = v_color;
+    // Everything is premultiplied by alpha from here on.
+    vec3 rgb = v_color.rgb;
+    float alpha = v_color.a;
 #if TEXTURED
+    // The texel is premultiplied too: scaling the lit colour by it covers its alpha as well.
     vec4 texel = texture(u_texture, v_uv);
-    base *= vec4(texel.a > 0.0 ? texel.rgb / texel.a : vec3(0.0), texel.a);
+    rgb *= texel.rgb;
+    alpha *= texel.a;
 #endif
-    float alpha = base.a;
-#if SHADER_KIND == 2
-    // Cracks: drawn on the face's own plane, in the mesh's units.
-    vec3 facet = abs(normalize(cross(dFdx(v_local), dFdy(v_local))));
-    vec2 plane = facet.x > facet.y && facet.x > facet.z ? v_local.yz
-               : (facet.y > facet.z ? v_local.xz : v_local.xy);
-    alpha *= Cracks(plane * 4.0 + 17.0) * clamp(v_emission.w, 0.0, 1.0);
-#elif SHADER_KIND == 3
+#if SHADER_KIND == 3
     // Road paint: edge lines and a dashed centre line.
     float across = v_meshUv.x;
     float aa = fwidth(across) * 1.5;
     float edges = 1.0 - smoothstep(0.035, 0.035 + aa, min(across, 1.0 - across));
     float dash = step(fract(v_meshUv.y * 0.5), 0.5);
     float centre = (1.0 - smoothstep(0.012, 0.012 + aa, abs(across - 0.5))) * dash;
-    base.rgb = mix(base.rgb, vec3(0.92, 0.92, 0.88), max(edges, centre));
+#if TEXTURED
+    rgb = mix(rgb, v_paint * texel.a, max(edges, centre));
+#else
+    rgb = mix(rgb, v_paint, max(edges, centre));
 #endif
-    vec3 rgb = base.rgb;
-#if SHADER_KIND != 1
-    vec3 normal = normalize(cross(dFdx(v_world), dFdy(v_world)));
-    if (dot(normal, toEye) < 0.0) {
-        normal = -normal;
-    }
-    float light = max(dot(normal, -u_lightDirection), 0.0);
-    rgb *= u_ambient + u_lightColor * light;
 #endif
-    rgb += v_emission.rgb;
-    float fog = 1.0 - exp2(dot(toEye, toEye) * u_fogFactor);
-    rgb = mix(rgb, u_fogColor, fog) * VignetteKeepAt(gl_FragCoord.xy);
+#if TEXTURED
+    rgb += v_emission * texel.a;
+#endif
+#if SHADER_KIND == 2
+    // Cracks: drawn on the face's own plane, in the mesh's units.
+    vec2 plane = v_facet.x > v_facet.y && v_facet.x > v_facet.z ? v_local.yz
+               : (v_facet.y > v_facet.z ? v_local.xz : v_local.xy);
+    float crack = Cracks(plane * 4.0 + 17.0);
+    rgb *= crack;
+    alpha *= crack;
+#endif
+    float fog = 1.0 - exp2(dot(v_toEye, v_toEye) * u_fogFactor);
+    rgb = mix(rgb, u_fogColor * alpha, fog) * VignetteKeepAt(gl_FragCoord.xy);
     // The circle stops short of a whole 1, which marks the sky.
     // How far along the view the pixel lies: the clip w of a perspective projection.
     float circle = min(CircleOfConfusion(1.0 / gl_FragCoord.w), 254.0 / 255.0);
-    o_color = vec4(rgb * alpha, mix(alpha, circle, u_circleInAlpha));
+    o_color = vec4(rgb, mix(alpha, circle, u_circleInAlpha));
 }
 )";
 
@@ -250,7 +281,8 @@ void main() {
 #if MODE != 0
     v_uv = a_uv;
 #endif
-    v_color = a_color;
+    // Premultiplied here rather than per pixel.
+    v_color = vec4(a_color.rgb * a_color.a, a_color.a);
     gl_Position = u_viewProjection * vec4(a_position, 1.0);
 }
 )";
@@ -273,7 +305,7 @@ in vec2 v_uv;
 in vec4 v_color;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 color = vec4(v_color.rgb * v_color.a, v_color.a);
+    vec4 color = v_color;
 #if MODE == 1
     color *= texture(u_texture, v_uv);
 #elif MODE == 2
@@ -288,6 +320,9 @@ void main() {
     float r = length(v_uv * 2.0 - 1.0);
     float fade = 1.0 - smoothstep(0.0, 1.0, r);
     color *= fade * fade;
+#elif MODE == 5
+    // A sprite drawn untinted: the texture alone.
+    color = texture(u_texture, v_uv);
 #endif
 #if FOG
     vec3 toEye = u_eye - v_world;
@@ -325,16 +360,12 @@ in vec2 v_ndc;
 layout(location = 0) out vec4 o_color;
 void main() {
     // The mean of the block of the scene this texel covers, its circle of confusion (the
-    // scene's alpha) included: at exactly half the size one filtered tap on the block's middle,
-    // else four, each the mean of a 2 x 2 square.
+    // scene's alpha) included: four filtered taps, each the mean of a 2 x 2 square (at exactly
+    // half the size the stretch's one read does it).
     vec2 uv = v_ndc * 0.5 + 0.5;
-#if TAPS == 1
-    o_color = texture(u_scene, uv);
-#else
     vec2 a = u_tap / u_sceneSize;
     o_color = (texture(u_scene, uv - a) + texture(u_scene, uv + vec2(a.x, -a.y)) +
                texture(u_scene, uv + vec2(-a.x, a.y)) + texture(u_scene, uv + a)) * 0.25;
-#endif
 }
 )";
 
@@ -404,18 +435,15 @@ void main() {
 }
 )";
 
-const char* const DOF_COMPOSITE_FRAGMENT = R"(
+const char* const STRETCH_FRAGMENT = R"(
 precision highp float;
-uniform sampler2D u_scene;
-uniform sampler2D u_blur;
+uniform sampler2D u_picture;
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 scene = texture(u_scene, v_uv);
-    vec4 blurred = texture(u_blur, v_uv);
-    // Out of focus: a circle above 0; the sky's whole 1 is left as it is.
-    float soft = step(0.5 / 255.0, scene.a) * step(scene.a, 254.5 / 255.0);
-    o_color = vec4(mix(scene.rgb, blurred.rgb, blurred.a * soft), 1.0);
+    // Nothing but the filtered read: a software rasteriser stretches such a pass on its own
+    // fast path for 8-bit colour.
+    o_color = texture(u_picture, v_uv);
 }
 )";
 

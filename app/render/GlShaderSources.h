@@ -54,6 +54,7 @@ extern const char* const DOF_BLUR_FRAGMENT;
 extern const char* const DOF_OVERLAY_VERTEX;
 extern const char* const DOF_OVERLAY_FRAGMENT;
 extern const char* const COMPOSITE_VERTEX;
-extern const char* const DOF_COMPOSITE_FRAGMENT;
+// A picture stretched over the viewport, filtered (also the blurred copy laid over a scene).
+extern const char* const STRETCH_FRAGMENT;
 
 } // namespace GlShaderSources

@@ -7,6 +7,18 @@
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+constexpr GLint STORED_FORMAT = GL_RGBA8;
+constexpr GLenum UPLOADED_ORDER = GL_RGBA;
+constexpr int STORED_CHANNEL[3] = {0, 1, 2};
+#else
+// Blue first, as the off-screen pictures are: a software rasteriser draws such a texture over
+// 8-bit colour on a fast path of its own when it is only read, from its full-size level.
+constexpr GLint STORED_FORMAT = GL_RGBA;
+constexpr GLenum UPLOADED_ORDER = GL_BGRA;
+constexpr int STORED_CHANNEL[3] = {2, 1, 0};
+#endif
+
 // The next mipmap level of premultiplied RGBA pixels: each texel the mean of the 2 x 2 (or, on
 // an odd or single row or column, fewer) texels it covers, rounded.
 void HalveLevel(std::vector<uint8_t>& pixels, int& width, int& height) {
@@ -55,7 +67,7 @@ GLuint GlTextureCache::Get(const std::shared_ptr<const Sprite>& sprite) {
         for (int x = 0; x < w; ++x) {
             unsigned a = from[x * 4 + 3];
             for (int c = 0; c < 3; ++c) {
-                to[x * 4 + c] = static_cast<uint8_t>((from[x * 4 + c] * a + 127) / 255);
+                to[x * 4 + STORED_CHANNEL[c]] = static_cast<uint8_t>((from[x * 4 + c] * a + 127) / 255);
             }
             to[x * 4 + 3] = static_cast<uint8_t>(a);
         }
@@ -69,10 +81,12 @@ GLuint GlTextureCache::Get(const std::shared_ptr<const Sprite>& sprite) {
     int level = 0;
     int lw = w;
     int lh = h;
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, level, STORED_FORMAT, lw, lh, 0, UPLOADED_ORDER, GL_UNSIGNED_BYTE,
+                 pixels.data());
     while (lw > 1 || lh > 1) {
         HalveLevel(pixels, lw, lh);
-        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, ++level, STORED_FORMAT, lw, lh, 0, UPLOADED_ORDER, GL_UNSIGNED_BYTE,
+                     pixels.data());
     }
     textures_.emplace(sprite.get(), Held{sprite, texture});
     return texture;

@@ -15,8 +15,11 @@ void OffscreenTarget::Release() {
         if (depth_ != 0) {
             glDeleteTextures(1, &depth_);
         }
+        if (colorFramebuffer_ != 0) {
+            glDeleteFramebuffers(1, &colorFramebuffer_);
+        }
     }
-    framebuffer_ = color_ = depth_ = 0;
+    framebuffer_ = colorFramebuffer_ = color_ = depth_ = 0;
     width_ = height_ = 0;
 }
 
@@ -32,7 +35,14 @@ bool OffscreenTarget::Resize(int width, int height) {
     glGenFramebuffers(1, &framebuffer_);
     glGenTextures(1, &color_);
     glBindTexture(GL_TEXTURE_2D, color_);
+#if defined(__EMSCRIPTEN__)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
+    // Stored blue first, as a window's pixels are: a software rasteriser then copies, stretches
+    // and blends such a picture on a path of its own for 8-bit colour, several times as fast
+    // as through a shader, where nothing but the colour is attached.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -54,6 +64,12 @@ bool OffscreenTarget::Resize(int width, int height) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
     }
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete && depth_ != 0) {
+        glGenFramebuffers(1, &colorFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, colorFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (!complete) {
         Release();
@@ -66,6 +82,10 @@ bool OffscreenTarget::Resize(int width, int height) {
 
 void OffscreenTarget::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+}
+
+void OffscreenTarget::BindColor() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, colorFramebuffer_ != 0 ? colorFramebuffer_ : framebuffer_);
 }
 
 void OffscreenTarget::BindWindow() {

@@ -1,10 +1,11 @@
 #pragma once
 // A framebuffer of its own at a fixed pixel size, for pictures that must come out at a size of
 // their own whatever the window is (screenshots, `dronerun shot`) and for the renderer's
-// passes that read back what an earlier pass drew (the depth of field). Colour is RGBA8,
-// filtered linearly when sampled and clamped at the edges; depth, when asked for, is a 24-bit
-// texture with 8 bits of stencil, its depth read with texelFetch. Read() copies the colour back
-// as a top-row-first picture.
+// passes that read back what an earlier pass drew (the depth of field). Colour is 8 bits a
+// channel (stored blue first on the desktop, as a window's pixels are), filtered linearly when
+// sampled and clamped at the edges; depth, when asked for, is a 24-bit texture with 8 bits of
+// stencil, its depth read with texelFetch, and BindColor binds the colour alone. Read() copies
+// the colour back as a top-row-first RGBA picture.
 
 #include "app/frame/RgbaImage.h"
 #include "app/render/Gl.h"
@@ -21,6 +22,9 @@ public:
     // Makes (or remakes) the buffers; false when the driver refuses the size.
     bool Resize(int width, int height);
     void Bind() const;
+    // Binds a framebuffer with the colour alone (the same as Bind without depth), for passes
+    // that neither test nor write depth.
+    void BindColor() const;
     // Binds the window's own framebuffer again.
     static void BindWindow();
     RgbaImage Read() const;
@@ -36,6 +40,7 @@ private:
 
     Attachments attachments_;
     GLuint framebuffer_ = 0;
+    GLuint colorFramebuffer_ = 0;
     GLuint color_ = 0;
     GLuint depth_ = 0;
     int width_ = 0;

@@ -11,7 +11,8 @@
 // step by the scaled frame time. Particles live in the system's own space (`simulationSpace`
 // Local: they move with the entity, scaled by it) or in the world (World: born at the entity's
 // placement, then left behind). A front end draws particles() with WorldPosition and WorldSize,
-// as camera-facing quads of `sprite` (a round dot without one) tinted by each colour.
+// as camera-facing quads of `sprite` (a round dot without one) tinted by each colour. Only a
+// picture reads the particles: in a World that nothing draws they are born but do not move.
 
 #include "core/Color.h"
 #include "core/Vector2.h"
@@ -35,6 +36,8 @@ template <> struct EnumNames<SimulationSpace> {
 
 class ParticleSystem : public Component {
 public:
+    ParticleSystem() { RestWhenUndrawn(HOOK_FRAME); }
+
     static void Describe(TypeBuilder<ParticleSystem>& t);
     bool ValidateData(std::string& error) const;
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -45,10 +48,44 @@ int32_t BroadPhaseGrid::CellOf(float coordinate) const {
 
 CellRange BroadPhaseGrid::RangeOf(const Bounds& b) const {
     CellRange r;
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+    // The three axes of a corner in one register, each lane exactly the scalar clamp and floor:
+    // max and min return their second operand for a NaN, as the scalar comparisons do.
+    static_assert(sizeof(Bounds) == 6 * sizeof(float));
+    const float* f = &b.min.x;
+    const __m128 scale = _mm_set1_ps(inverseCellSize_);
+    const __m128 low = _mm_set1_ps(-static_cast<float>(CELL_LIMIT));
+    const __m128 high = _mm_set1_ps(static_cast<float>(CELL_LIMIT));
+    auto floorCells = [&](__m128 c) {
+        c = _mm_min_ps(_mm_max_ps(_mm_mul_ps(c, scale), low), high);
+        const __m128i cell = _mm_cvttps_epi32(c);
+        // Minus one (all bits set) where truncation went up.
+        return _mm_add_epi32(cell, _mm_castps_si128(_mm_cmplt_ps(c, _mm_cvtepi32_ps(cell))));
+    };
+    // Lanes min.x, min.y, min.z (and max.x, unused); then max.x, max.y, max.z from the last four
+    // floats, all within the bounds.
+    const __m128i lo = floorCells(_mm_loadu_ps(f));
+    const __m128 tail = _mm_loadu_ps(f + 2);
+    const __m128i top = floorCells(_mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1)));
+    const __m128i below = _mm_cmpgt_epi32(lo, top);
+    const __m128i hi = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, top));
+    alignas(16) int32_t out[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), hi);
     for (int k = 0; k < 3; ++k) {
-        r.lo[k] = ClampedFloor(b.min[k] * inverseCellSize_);
-        r.hi[k] = std::max(r.lo[k], ClampedFloor(b.max[k] * inverseCellSize_));
+        r.lo[k] = out[k];
+        r.hi[k] = out[4 + k];
     }
+#else
+    // Axis by axis by name: Vector3's indexed access is a chain of branches.
+    const float s = inverseCellSize_;
+    r.lo[0] = ClampedFloor(b.min.x * s);
+    r.lo[1] = ClampedFloor(b.min.y * s);
+    r.lo[2] = ClampedFloor(b.min.z * s);
+    r.hi[0] = std::max(r.lo[0], ClampedFloor(b.max.x * s));
+    r.hi[1] = std::max(r.lo[1], ClampedFloor(b.max.y * s));
+    r.hi[2] = std::max(r.lo[2], ClampedFloor(b.max.z * s));
+#endif
     return r;
 }
 
@@ -91,9 +128,12 @@ void BroadPhaseGrid::Reserve(size_t cells, size_t perCell) {
     for (std::vector<GridEntry>& list : lists_) {
         list.reserve(std::max(perCell, LIST_CAPACITY));
     }
+    listTags_.resize(lists_.size());
 }
 
-void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range) {
+void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range, uint32_t* lists,
+                            size_t room) {
+    size_t listed = 0;
     for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
         for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
             for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
@@ -113,13 +153,22 @@ void BroadPhaseGrid::Insert(uint32_t item, uint32_t tag, const CellRange& range)
                             freeLists_.push_back(static_cast<uint32_t>(lists_.size()));
                             lists_.emplace_back().reserve(LIST_CAPACITY);
                         }
+                        listTags_.resize(lists_.size());
                     }
                     uint32_t list = freeLists_.back();
                     freeLists_.pop_back();
                     table_[i] = {key, list};
                     ++count_;
                 }
-                lists_[table_[i].list].push_back({item, tag});
+                // After the last entry of the same tag, keeping the cell sorted by tag.
+                std::vector<GridEntry>& items = lists_[table_[i].list];
+                auto at = std::upper_bound(items.begin(), items.end(), tag,
+                                           [](uint32_t t, const GridEntry& e) { return t < e.tag; });
+                items.insert(at, {item, tag});
+                listTags_[table_[i].list] |= tag;
+                if (listed < room) {
+                    lists[listed++] = table_[i].list;
+                }
             }
         }
     }
@@ -158,8 +207,13 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
                 auto it = std::find_if(items.begin(), items.end(),
                                        [item](const GridEntry& e) { return e.item == item; });
                 if (it != items.end()) {
-                    *it = items.back();
-                    items.pop_back();
+                    // The tag leaves the cell's union with the last entry of its run.
+                    const uint32_t tag = it->tag;
+                    it = items.erase(it);
+                    if ((it == items.end() || it->tag != tag) &&
+                        (it == items.begin() || (it - 1)->tag != tag)) {
+                        listTags_[table_[i].list] &= ~tag;
+                    }
                 }
                 if (items.empty()) {
                     freeLists_.push_back(table_[i].list);
@@ -168,6 +222,28 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
             }
         }
     }
+}
+
+const GridEntry* BroadPhaseGrid::FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag) {
+    if (e == end || e->tag >= tag) {
+        return e;
+    }
+    return std::lower_bound(e, end, tag, [](const GridEntry& x, uint32_t t) { return x.tag < t; });
+}
+
+const GridEntry* BroadPhaseGrid::PastRun(const GridEntry* e, const GridEntry* end) {
+    const uint32_t tag = e->tag;
+    // Runs are mostly short: look at a few entries before searching.
+    for (int k = 0; k < 4; ++k) {
+        if (++e == end || e->tag != tag) {
+            return e;
+        }
+    }
+    return std::upper_bound(e, end, tag, [](uint32_t t, const GridEntry& x) { return t < x.tag; });
+}
+
+uint32_t BroadPhaseGrid::ListOf(int32_t x, int32_t y, int32_t z) const {
+    return table_[Find(Key(x, y, z))].list;
 }
 
 const std::vector<GridEntry>* BroadPhaseGrid::Cell(int32_t x, int32_t y, int32_t z) const {

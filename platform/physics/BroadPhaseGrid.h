@@ -2,9 +2,11 @@
 // A uniform grid over world space, stored sparsely: only cells that hold something exist, in
 // an open-addressed table (linear probing, entries removed by backward shift, so no tombstones
 // pile up as bodies wander). Items are small integers (the physics' collider slots) kept in
-// every cell their bounds touch. Cell lists and the table keep their memory, so inserting and
-// removing in a steady scene does not allocate; the table grows only when the number of
-// occupied cells outgrows it.
+// every cell their bounds touch, each with a tag (the physics' layer bit: one bit, or none). A
+// cell keeps its entries sorted by tag and the union of its tags, so a search for some tags
+// passes over the cells and runs of the others (a cell full of debris costs a bullet nothing).
+// Cell lists and the table keep their memory, so inserting and removing in a steady scene does
+// not allocate; the table grows only when the number of occupied cells outgrows it.
 
 #include "platform/physics/Bounds.h"
 
@@ -47,7 +49,10 @@ public:
     // `cells` occupied cells in all.
     void Reserve(size_t cells, size_t perCell);
 
-    void Insert(uint32_t item, uint32_t tag, const CellRange& range);
+    // With `lists`, the first `room` cells' lists (in the order ForEachIn walks them) are written
+    // there, for ForEachTaggedInLists.
+    void Insert(uint32_t item, uint32_t tag, const CellRange& range, uint32_t* lists = nullptr,
+                size_t room = 0);
     // `range` must be the one the item was inserted with.
     void Remove(uint32_t item, const CellRange& range);
     // The items in one cell, or null when the cell is empty.
@@ -66,6 +71,28 @@ public:
             }
         }
     }
+    // Calls visit(entry) for the entries in the cells of `range` whose tag shares a bit with
+    // `tags`; runs of other tags are stepped over whole.
+    template <class Visit> void ForEachTaggedIn(const CellRange& range, uint32_t tags, Visit&& visit) const {
+        for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
+            for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
+                for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
+                    const uint32_t list = ListOf(x, y, z);
+                    if (list != EMPTY) {
+                        VisitTagged(list, tags, visit);
+                    }
+                }
+            }
+        }
+    }
+    // The same for an item's own cells, given by the lists Insert named for it: no look-ups. They
+    // hold while the item is in those cells (a cell keeps its list while anything is in it).
+    template <class Visit>
+    void ForEachTaggedInLists(const uint32_t* lists, size_t count, uint32_t tags, Visit&& visit) const {
+        for (size_t k = 0; k < count; ++k) {
+            VisitTagged(lists[k], tags, visit);
+        }
+    }
     size_t occupiedCells() const { return count_; }
 
 private:
@@ -75,6 +102,30 @@ private:
     };
     static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
 
+    template <class Visit> void VisitTagged(uint32_t list, uint32_t tags, Visit& visit) const {
+        const uint32_t wanted = listTags_[list] & tags;
+        if (wanted == 0) {
+            return; // none of the wanted tags in this cell
+        }
+        const std::vector<GridEntry>& items = lists_[list];
+        const GridEntry* end = items.data() + items.size();
+        // Tags are single bits: the wanted runs lie from the lowest wanted bit to the highest.
+        const GridEntry* e = FirstWithTagFrom(items.data(), end, wanted & (~wanted + 1u));
+        while (e != end && e->tag <= wanted) {
+            if ((e->tag & wanted) != 0) {
+                visit(*e);
+                ++e;
+            } else {
+                e = PastRun(e, end);
+            }
+        }
+    }
+    // The first entry in [e, end) whose tag is `tag` or more.
+    static const GridEntry* FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag);
+    // The first entry after `e` with a larger tag than e's (or `end`).
+    static const GridEntry* PastRun(const GridEntry* e, const GridEntry* end);
+    // The list of a cell, or EMPTY.
+    uint32_t ListOf(int32_t x, int32_t y, int32_t z) const;
     size_t Home(uint64_t key) const;
     size_t Find(uint64_t key) const;
     void Grow();
@@ -86,4 +137,6 @@ private:
     size_t count_ = 0;
     std::vector<std::vector<GridEntry>> lists_;
     std::vector<uint32_t> freeLists_;
+    // Per list, every tag its entries carry, so a search passes over cells with none it wants.
+    std::vector<uint32_t> listTags_;
 };

@@ -144,11 +144,11 @@ Bounds ColliderShape::bounds() const {
         Vector3 r{radius, radius, radius};
         return {center - r, center + r};
     }
-    Vector3 e;
-    for (int k = 0; k < 3; ++k) {
-        e[k] = std::fabs(axes[0][k]) * halfExtents.x + std::fabs(axes[1][k]) * halfExtents.y +
-               std::fabs(axes[2][k]) * halfExtents.z;
-    }
+    // The box's reach along each world axis: its axes' components there, weighted by the half size.
+    const Vector3& h = halfExtents;
+    const Vector3 e{std::fabs(axes[0].x) * h.x + std::fabs(axes[1].x) * h.y + std::fabs(axes[2].x) * h.z,
+                    std::fabs(axes[0].y) * h.x + std::fabs(axes[1].y) * h.y + std::fabs(axes[2].y) * h.z,
+                    std::fabs(axes[0].z) * h.x + std::fabs(axes[1].z) * h.y + std::fabs(axes[2].z) * h.z};
     return {center - e, center + e};
 }
 

@@ -120,12 +120,13 @@ void ContactFinder::FindOverlaps() {
             }
             continue;
         }
-        uint32_t wanted = p.meetMask;
-        physics_.grid_.ForEachIn(p.cells, [&](const GridEntry& e) {
-            if ((e.tag & wanted) != 0) {
-                TestPair(q, e.item);
-            }
-        });
+        auto test = [&](const GridEntry& e) { TestPair(q, e.item); };
+        const int64_t cells = p.cells.count();
+        if (cells <= PhysicsWorld::LISTED_CELLS) {
+            physics_.grid_.ForEachTaggedInLists(p.cellLists, static_cast<size_t>(cells), p.meetMask, test);
+        } else {
+            physics_.grid_.ForEachTaggedIn(p.cells, p.meetMask, test);
+        }
         for (size_t k = 0; k < physics_.oversized_.size(); ++k) {
             TestPair(q, physics_.oversized_[k]);
         }

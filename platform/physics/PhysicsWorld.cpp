@@ -47,6 +47,29 @@ const Bounds EMPTY_BOUNDS{{INF, INF, INF}, {-INF, -INF, -INF}};
 
 } // namespace
 
+namespace {
+
+// Puts a proxy on one of the step's lists, once, by its flag.
+inline void Enlist(bool& flag, std::vector<uint32_t>& list, uint32_t index) {
+    if (!flag) {
+        flag = true;
+        list.push_back(index);
+    }
+}
+
+} // namespace
+
+// Called for every collider placed or looked at in a step: inline here, where every call is.
+inline void PhysicsWorld::MarkStale(uint32_t index) {
+    ++staleMarks_;
+    Enlist(proxies_[index].stale, stale_, index);
+}
+
+inline void PhysicsWorld::MarkDirty(uint32_t index) {
+    ++staleMarks_;
+    Enlist(proxies_[index].dirty, dirty_, index);
+}
+
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), grid_(GRID_CELL_SIZE), worldBounds_(EMPTY_BOUNDS) {
     const std::filesystem::path& root = world.options().contentRoot;
     if (!root.empty()) {
@@ -292,7 +315,7 @@ void PhysicsWorld::Place(uint32_t index) {
         p.oversizedIndex = static_cast<int32_t>(oversized_.size());
         oversized_.push_back(index);
     } else {
-        grid_.Insert(index, p.layerBit, cells);
+        grid_.Insert(index, p.layerBit, cells, p.cellLists, LISTED_CELLS);
         p.cells = cells;
     }
     p.inGrid = true;
@@ -306,25 +329,7 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
     p.layerBit = tag;
     if (p.inGrid && !p.oversized) {
         grid_.Remove(index, p.cells);
-        grid_.Insert(index, tag, p.cells);
-    }
-}
-
-void PhysicsWorld::MarkStale(uint32_t index) {
-    ++staleMarks_;
-    Proxy& p = proxies_[index];
-    if (!p.stale) {
-        p.stale = true;
-        stale_.push_back(index);
-    }
-}
-
-void PhysicsWorld::MarkDirty(uint32_t index) {
-    ++staleMarks_;
-    Proxy& p = proxies_[index];
-    if (!p.dirty) {
-        p.dirty = true;
-        dirty_.push_back(index);
+        grid_.Insert(index, tag, p.cells, p.cellLists, LISTED_CELLS);
     }
 }
 
@@ -344,10 +349,8 @@ void PhysicsWorld::TakeMoves() {
     }
     // Down each moved transform's subtree, only where colliders are.
     for (Transform* top : moved) {
-        walk_.push_back(top);
-        while (!walk_.empty()) {
-            Transform* t = walk_.back();
-            walk_.pop_back();
+        // The moved transform itself first, off the list: most carry their only collider.
+        for (Transform* t = top;; t = walk_.back(), walk_.pop_back()) {
             // The count of colliders below tells when the children holding them are all found, so
             // a model's many bare parts are passed over unread.
             uint32_t below = t->collidersInSubtree_;
@@ -361,6 +364,9 @@ void PhysicsWorld::TakeMoves() {
                     walk_.push_back(child);
                     below -= child->collidersInSubtree_;
                 }
+            }
+            if (walk_.empty()) {
+                break;
             }
         }
     }

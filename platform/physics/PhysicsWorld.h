@@ -101,6 +101,7 @@ private:
     friend class ContactFinder;
     friend class PhysicsCasts;
 
+    static constexpr int64_t LISTED_CELLS = 8;
     struct Proxy {
         // Everything the per-step poll reads, in the first cache line.
         Collider* collider = nullptr;
@@ -134,6 +135,9 @@ private:
         // 1 << layer (0 for a layer out of range), as the grid holds it.
         uint32_t layerBit = 1;
         CellRange cells;
+        // The grid's lists of those cells, when there are at most LISTED_CELLS of them, so the
+        // search for partners reads them without looking the cells up.
+        uint32_t cellLists[LISTED_CELLS] = {};
         ColliderShape shape;
         // The next proxy of the same entity's colliders, or -1.
         int32_t nextOnEntity = -1;

@@ -5,7 +5,8 @@
 // once, so a pooled object relaunched elsewhere draws no streak across the scene.
 //
 // A front end draws the points oldest first, then the entity's current position, with width
-// and colour interpolated from the end values (oldest) to the start values (newest).
+// and colour interpolated from the end values (oldest) to the start values (newest). Only a
+// picture reads the points: in a World that nothing draws the trail lays none.
 
 #include "core/Color.h"
 #include "core/Vector3.h"
@@ -21,7 +22,10 @@ public:
     };
 
     // The ribbon's room is made with the trail, so a pooled bullet's first flight allocates none.
-    TrailRenderer() { points_.reserve(RESERVED_POINTS); }
+    TrailRenderer() {
+        points_.reserve(RESERVED_POINTS);
+        RestWhenUndrawn(HOOK_AFTER_FRAME);
+    }
 
     static void Describe(TypeBuilder<TrailRenderer>& t);
 

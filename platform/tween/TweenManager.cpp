@@ -396,9 +396,10 @@ bool TweenManager::Sleepable(const TweenRecord& r, const Transform*& driven, flo
         return false;
     }
     if (!r.isSequence) {
+        // One that drives no transform (a colour, a fade) may still rest while hidden.
         driven = r.DrivesTransform() ? r.transform : nullptr;
         reach = driven != nullptr ? r.Reach() : 0.0f;
-        return driven != nullptr;
+        return true;
     }
     driven = nullptr;
     reach = 0.0f;
@@ -430,6 +431,9 @@ bool TweenManager::TrySleep(uint32_t index) {
         ++sleeping_;
         needsSweep_ = true;
         return true;
+    }
+    if (driven == nullptr) {
+        return false;
     }
     const Vector3 position = driven->position();
     if (!distant_.Hidden(position, reach)) {

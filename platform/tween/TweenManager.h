@@ -128,7 +128,8 @@ private:
     void Sweep();
     // Puts the record to sleep if nothing can see what it drives; true when it now sleeps.
     bool TrySleep(uint32_t index);
-    // Whether the record loops forever without callbacks, driving `driven` alone.
+    // Whether the record loops forever without callbacks; `driven` is the one transform it
+    // drives (null for a lone tween of something else, which may rest only while hidden).
     bool Sleepable(const TweenRecord& r, const Transform*& driven, float& reach);
     // Adds the steps a sleeping record missed and marks it awake.
     void CatchUp(uint32_t index);

@@ -27,6 +27,12 @@ private:
     }
 };
 
+// A recorder whose after-frame step only feeds a picture.
+class PicturedRecorder : public Recorder {
+public:
+    PicturedRecorder() { RestWhenUndrawn(HOOK_AFTER_FRAME); }
+};
+
 class LifecycleTest : public ::testing::Test, public WorldTest {
 protected:
     void SetUp() override { journal = &calls; }
@@ -114,6 +120,43 @@ TEST_F(LifecycleTest, DelayedDestroyKeepsTheObjectAliveUntilTheDelayRunsOut) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(LifecycleTest, DelayedDestroysRunOutInTheOrderAskedForWhateverTheirDelays) {
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+        world.CreateEntity(name).AddComponent<Recorder>();
+    }
+    Entity& holder = world.CreateEntity("holder");
+    Component& part = holder.AddComponent<Recorder>();
+    world.Step();
+    auto destroyLater = [&](const char* name, float delay) { world.Destroy(*world.Find(name), delay); };
+    // Asked for between the same two frames: a, b and d share a delay with c's in between.
+    destroyLater("a", 0.1f);
+    destroyLater("b", 0.1f);
+    destroyLater("c", 0.05f);
+    destroyLater("d", 0.1f);
+    destroyLater("f", 0.1f);
+    world.Destroy(part, 0.1f);
+    world.Step();
+    // A frame later, with the same delays.
+    destroyLater("e", 0.05f);
+    destroyLater("g", 0.1f);
+    world.Destroy(*world.Find("f"));
+    std::vector<std::pair<int, std::string>> gone;
+    for (int frame = 2; frame <= 12; ++frame) {
+        calls.clear();
+        world.Step();
+        for (const std::string& call : calls) {
+            if (call.ends_with(".destroy")) {
+                gone.emplace_back(frame, call.substr(0, call.size() - 8));
+            }
+        }
+    }
+    // 1/60 s frames: a delay runs down from the frame after the one it was asked in (six frames
+    // leave a sliver of 0.1 s); a destroyed component's OnDestroy comes before whole entities'.
+    const std::vector<std::pair<int, std::string>> expected = {{2, "f"}, {3, "c"}, {4, "e"}, {7, "holder"},
+                                                               {7, "a"}, {7, "b"}, {7, "d"}, {8, "g"}};
+    EXPECT_EQ(gone, expected) << "f was destroyed at once meanwhile, so its delayed destroy finds nothing";
+}
+
 TEST(RefTest, HandleToADestroyedObjectStaysEmptyWhenTheSlotIsReused) {
     World world(TestWorldOptions());
     Entity& first = world.CreateEntity("first");
@@ -138,6 +181,47 @@ public:
         log.push_back("third");
     }
 };
+
+// A routine whose last act, when it is stopped, asks for another entity's delayed destroy.
+class LastWish : public Component {
+public:
+    Entity* heir = nullptr;
+    Routine Wait() {
+        struct Wish {
+            LastWish* owner;
+            ~Wish() { owner->world().Destroy(*owner->heir, 0.05f); }
+        } wish{this};
+        while (true) {
+            co_await NextFrame();
+        }
+    }
+};
+
+TEST(RoutineTest, ADelayedDestroyAskedForWhileDelaysRunOutWaitsItsOwnTime) {
+    World world(TestWorldOptions());
+    Entity& a = world.CreateEntity("a");
+    Entity& b = world.CreateEntity("b");
+    Entity& heir = world.CreateEntity("heir");
+    LastWish& wish = a.AddComponent<LastWish>();
+    wish.heir = &heir;
+    wish.StartRoutine(wish.Wait());
+    world.Step();
+    Ref<Entity> aRef(a), bRef(b), heirRef(heir);
+    world.Destroy(a, 0.05f);
+    world.Destroy(b, 0.05f);
+    int frames = 0;
+    while (aRef && frames < 10) {
+        world.Step();
+        ++frames;
+    }
+    EXPECT_FALSE(aRef);
+    EXPECT_FALSE(bRef) << "b went with a, from the same group";
+    EXPECT_TRUE(heirRef) << "the heir's delay starts now";
+    for (int i = 0; i < frames; ++i) {
+        world.Step();
+    }
+    EXPECT_FALSE(heirRef) << "and runs out as long as theirs did";
+}
 
 TEST(RoutineTest, RunsItsFirstStepAtOnceAndStopsWithItsEntity) {
     World world(TestWorldOptions());
@@ -252,6 +336,32 @@ TEST_F(LifecycleTest, HooksFollowSwitchingAndMovesInTheTree) {
     world.Destroy(plain);
     world.Step();
     EXPECT_EQ(frames(), (Names{"bullet", "busy"}));
+}
+
+TEST_F(LifecycleTest, HooksKeptForAPictureRestWhileNothingDrawsTheWorld) {
+    Entity& plain = world.CreateEntity("plain");
+    plain.AddComponent<Recorder>();
+    Entity& pictured = world.CreateEntity("pictured");
+    pictured.AddComponent<PicturedRecorder>();
+    auto frame = [&] {
+        calls.clear();
+        world.Step();
+        std::erase_if(calls, [](const std::string& c) { return c.ends_with(".physics"); });
+        return calls;
+    };
+    using Calls = std::vector<std::string>;
+    frame();
+    EXPECT_EQ(frame(), (Calls{"plain.frame", "pictured.frame", "plain.after", "pictured.after"}));
+    world.SetDrawn(false);
+    EXPECT_EQ(frame(), (Calls{"plain.frame", "pictured.frame", "plain.after"}))
+        << "only the hook kept for a picture rests";
+    Entity& late = world.CreateEntity("late");
+    late.AddComponent<PicturedRecorder>();
+    EXPECT_EQ(frame(), (Calls{"late.start", "plain.frame", "pictured.frame", "late.frame", "plain.after"}));
+    world.SetDrawn(true);
+    EXPECT_EQ(frame(), (Calls{"plain.frame", "pictured.frame", "late.frame", "plain.after", "pictured.after",
+                              "late.after"}))
+        << "drawn again, every hook runs";
 }
 
 TEST(WorldCurrentTest, TheCurrentWorldIsAlwaysALiveOneWhateverTheOrderWorldsGoIn) {

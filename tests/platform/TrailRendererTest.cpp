@@ -35,4 +35,25 @@ TEST_F(TrailRendererTest, LaysPointsBehindAndForgetsOldOnes) {
     EXPECT_EQ(trail.points()[0].position, Vector3(-40, 0, 0));
 }
 
+TEST_F(TrailRendererTest, LaysNoPointsWhileNothingDrawsTheWorld) {
+    Entity& bullet = world.CreateEntity("bullet");
+    TrailRenderer& trail = bullet.AddComponent<TrailRenderer>();
+    trail.SetTime(0.1f);
+    auto fly = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            bullet.transform().Translate({0.5f, 0, 0});
+            world.Step();
+        }
+    };
+    fly(3);
+    EXPECT_EQ(trail.points().size(), 3u);
+    world.SetDrawn(false);
+    fly(30);
+    EXPECT_EQ(trail.points().size(), 3u) << "the ribbon rests where nobody sees it";
+    world.SetDrawn(true);
+    fly(1);
+    ASSERT_EQ(trail.points().size(), 1u) << "drawn again: the rested points have aged out";
+    EXPECT_EQ(trail.points()[0].position, Vector3(17, 0, 0));
+}
+
 } // namespace

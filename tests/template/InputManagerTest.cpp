@@ -249,6 +249,28 @@ TEST_F(InputScene, PressesRaiseTheHitUnderTheFingerAndHandItToAPickable) {
     EXPECT_EQ(input->selectedLayers.value, LayerMask::GetMask({"Default"}));
 }
 
+TEST_F(InputScene, ADragCastsARayEveryStepForThoseWhoListen) {
+    Entity& box = world.CreateEntity("Box");
+    box.transform().SetPosition({0, 0, 10});
+    box.AddComponent<BoxCollider>().SetSize({4, 4, 1});
+    world.Step();
+    world.Pointer().Down(540, 960);
+    world.Step();
+    world.Pointer().Move(10, 10);
+    world.StepSeconds(0.1f);
+    EXPECT_EQ(input->hit.entity.Get(), &box) << "unheard, the press's ray stands";
+
+    std::vector<RaycastHit> drags;
+    input->onDragRaycast.AddListener([&](RaycastHit hit) { drags.push_back(hit); });
+    world.StepSeconds(0.1f);
+    ASSERT_EQ(drags.size(), 5u) << "one ray a physics step";
+    EXPECT_FALSE(drags.back()) << "the corner's ray passes the box";
+    EXPECT_EQ(input->hit.collider.Get(), nullptr);
+    world.Pointer().Move(540, 960);
+    world.StepSeconds(0.02f);
+    EXPECT_EQ(drags.back().entity.Get(), &box);
+}
+
 TEST_F(InputScene, TheCursorPopsUpUnderTheFingerFollowsItAndShrinksOnRelease) {
     EXPECT_EQ(cursor->transform().localScale(), Vector3::zero) << "hidden before the first frame";
     input->useCursor = true;
@@ -269,6 +291,21 @@ TEST_F(InputScene, TheCursorPopsUpUnderTheFingerFollowsItAndShrinksOnRelease) {
     world.Pointer().Up(100, 200);
     world.StepSeconds(0.35f);
     EXPECT_NEAR(cursor->transform().localScale().x, 0.0f, 1e-5f);
+
+    // Where nothing draws the world the cursor stays where the press put it, and the drag's
+    // events come as before.
+    world.SetDrawn(false);
+    world.Pointer().Down(540, 960);
+    world.Step();
+    world.Pointer().Move(100, 200);
+    deltas.clear();
+    world.StepSeconds(0.05f);
+    EXPECT_NEAR(cursor->anchoredPosition().x, 540.0f, 1e-3f);
+    EXPECT_NEAR(cursor->anchoredPosition().y, 1068.0f, 1e-3f);
+    ASSERT_FALSE(deltas.empty());
+    world.SetDrawn(true);
+    world.StepSeconds(0.02f);
+    EXPECT_NEAR(cursor->anchoredPosition().x, 100.0f, 1e-3f) << "drawn again, it follows the finger";
 }
 
 } // namespace

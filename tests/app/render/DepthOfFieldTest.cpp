@@ -13,6 +13,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PostProcessVolume.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,12 @@ struct Rows {
 constexpr Rows FAR_ROWS{HEIGHT / 8, HEIGHT / 2};
 constexpr Rows NEAR_ROWS{HEIGHT / 2, HEIGHT * 7 / 8};
 constexpr Rows BAR_ROWS{HEIGHT / 48, HEIGHT / 12};
+// Two icons on the bar, ICON pixels square, their left edges ICON_LEFT from the bar's.
+constexpr int ICON = 32;
+constexpr int ICON_LEFT[2] = {40, 120};
+constexpr Color QUARTERS[4] = {
+    {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+constexpr Color ICON_TINT{0.5f, 0.8f, 0.25f, 1.0f};
 
 struct DepthOfFieldTest : testing::Test {
     // The picture is WIDTH x HEIGHT times this.
@@ -66,6 +73,51 @@ struct DepthOfFieldTest : testing::Test {
         rect.SetSizeDelta({-80.0f * Scale(), 100.0f * Scale()});
         rect.SetAnchoredPosition(Vector2::zero);
         bar.AddComponent<Image>().SetColor(Color(0.9f, 0.2f, 0.2f, 1.0f));
+        // On the bar, the same sprite of four coloured quarters at its own size, as it is and
+        // tinted.
+        for (int i = 0; i < 2; ++i) {
+            Entity& icon = world->CreateEntity("Icon", &bar);
+            RectTransform& iconRect = icon.AddComponent<RectTransform>();
+            iconRect.SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+            iconRect.SetSizeDelta(Vector2::one * static_cast<float>(ICON * Scale()));
+            iconRect.SetAnchoredPosition({static_cast<float>((ICON_LEFT[i] + ICON / 2) * Scale()), 0.0f});
+            Image& image = icon.AddComponent<Image>();
+            image.SetSprite(QuarteredSprite(ICON * Scale()));
+            image.SetColor(i == 0 ? Color::white : ICON_TINT);
+        }
+    }
+
+    // A square sprite, its quarters QUARTERS[0..3] from the top left, row by row.
+    static std::shared_ptr<const Sprite> QuarteredSprite(int side) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const Color c = QUARTERS[(y < side / 2 ? 0 : 2) + (x < side / 2 ? 0 : 1)];
+                uint8_t* p = &rgba[(static_cast<size_t>(y) * side + x) * 4];
+                p[0] = static_cast<uint8_t>(c.r * 255.0f + 0.5f);
+                p[1] = static_cast<uint8_t>(c.g * 255.0f + 0.5f);
+                p[2] = static_cast<uint8_t>(c.b * 255.0f + 0.5f);
+                p[3] = 255;
+            }
+        }
+        return std::make_shared<Sprite>("quarters", side, side, std::move(rgba));
+    }
+
+    // Each quarter of each icon in `image` is its colour (times the tint on the second).
+    void ExpectIconColours(const RgbaImage& image, const char* what) const {
+        const int middle = (At(BAR_ROWS).top + At(BAR_ROWS).bottom) / 2;
+        const int quarter = ICON * Scale() / 4;
+        for (int i = 0; i < 2; ++i) {
+            for (int q = 0; q < 4; ++q) {
+                const int x = ICON_LEFT[i] * Scale() + 40 * Scale() + (q % 2 == 0 ? quarter : 3 * quarter);
+                const int y = middle + (q < 2 ? -quarter : quarter);
+                const Color want = i == 0 ? QUARTERS[q] : QUARTERS[q] * ICON_TINT;
+                const Color got = image.ColorAt(x, y);
+                EXPECT_NEAR(got.r, want.r, 0.02) << what << ": icon " << i << " quarter " << q;
+                EXPECT_NEAR(got.g, want.g, 0.02) << what << ": icon " << i << " quarter " << q;
+                EXPECT_NEAR(got.b, want.b, 0.02) << what << ": icon " << i << " quarter " << q;
+            }
+        }
     }
 
     // Eight unlit stripes, alternately black and white, across the view at `distance`.
@@ -210,4 +262,6 @@ TEST_F(LargeDepthOfFieldTest, AHalfSizeSceneIsStretchedOverTheWholePictureUnderA
     EXPECT_GE(stripes, 6);
     EXPECT_LT(EdgeEnergy(blurred, At(FAR_ROWS)), 0.6 * EdgeEnergy(plain, At(FAR_ROWS)));
     EXPECT_EQ(DifferingPixels(blurred, plain, At(BAR_ROWS)), 0) << "the interface is drawn at full size";
+    ExpectIconColours(plain, "sharp");
+    ExpectIconColours(blurred, "blurred");
 }

@@ -48,6 +48,27 @@ TEST_F(Blink, AGrowingTextPulsesInSizeAboutItsCentreOnly) {
     EXPECT_EQ(text.color().a, 1.0f);
 }
 
+TEST_F(Blink, APulseRestsWhileSwitchedOffAndComesBackWhereItWouldHaveBeen) {
+    for (bool fadeOut : {true, false}) {
+        SCOPED_TRACE(fadeOut ? "alpha" : "size");
+        Text& shown = AddText(fadeOut);
+        Text& hidden = AddText(fadeOut);
+        auto pulse = [fadeOut](const Text& t) {
+            return fadeOut ? t.color().a : t.transform().localScale().x;
+        };
+        Advance(0.4f);
+        hidden.entity().SetActive(false);
+        const float restedAt = pulse(hidden);
+        Advance(1.3f);
+        EXPECT_EQ(pulse(hidden), restedAt) << "nothing sees it, so it rests";
+        hidden.entity().SetActive(true);
+        EXPECT_EQ(pulse(hidden), pulse(shown));
+        Advance(0.5f);
+        EXPECT_EQ(pulse(hidden), pulse(shown));
+        EXPECT_NE(pulse(hidden), restedAt);
+    }
+}
+
 static_assert(std::is_same_v<TamberTemplate::NonDrawingGraphic, ::NonDrawingGraphic>,
               "the template's touch catcher is the engine's");
 

@@ -203,6 +203,26 @@ TEST_F(HandPanel, TheCircleTurnsOnRealTimeAroundTheCanvasCentre) {
     ExpectNear(HandAt(), CENTRE + Vector2(200.0f, 0.0f), "and round again", 1e-2f);
 }
 
+TEST_F(HandPanel, TheCircleKeepsTurningThroughTheFadeOutAndStopsOnceNothingSeesIt) {
+    panel->StartTutorialCircle(nullptr, "swerve", 90.0f, true);
+    Advance(1.0f);
+    ASSERT_TRUE(panel->EndTutorial(false));
+    Vector2 before = HandAt();
+    Advance(0.25f);
+    EXPECT_GT(group->alpha(), 0.0f);
+    EXPECT_NE(HandAt(), before) << "still turning while it fades";
+    Advance(0.3f);
+    EXPECT_EQ(group->alpha(), 0.0f);
+    before = HandAt();
+    Advance(1.0f);
+    EXPECT_EQ(HandAt(), before) << "faded out, the circle has stopped";
+
+    panel->StartTutorialCircle(nullptr, "again", 90.0f, true);
+    ExpectNear(HandAt(), CENTRE + Vector2(200.0f, 0.0f), "a new circle starts from its first step");
+    Advance(1.0f);
+    ExpectNear(HandAt(), CENTRE + Vector2(0.0f, 200.0f), "and turns as before");
+}
+
 TEST_F(HandPanel, TheCircleAroundATargetAndItsTextOffset) {
     RectTransform& target = Element("Target", At({300.0f, 1400.0f}));
     panel->StartTutorialCircle({0.0f, -200.0f}, &target, "around", 45.0f);
