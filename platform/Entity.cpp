@@ -32,6 +32,11 @@ Component& Entity::AddComponent(std::unique_ptr<Component> component) {
     return c;
 }
 
+Component& Entity::AddComponent(std::unique_ptr<Component> component, const TypeInfo& type) {
+    AttachComponent(*component, &type, type.hookMask);
+    return AddComponent(std::move(component));
+}
+
 void Entity::SetLayer(int layer) {
     if (layer != layer_) {
         layer_ = layer;

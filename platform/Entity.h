@@ -42,6 +42,10 @@ public:
     // Adds a component; when the entity is active in the hierarchy it is created at once.
     template <class T> T& AddComponent();
     Component& AddComponent(std::unique_ptr<Component> component);
+    // The same for a component made by `type` (its registered type), so it is not looked up.
+    Component& AddComponent(std::unique_ptr<Component> component, const TypeInfo& type);
+    // Room for `count` components, for a builder that knows how many it adds.
+    void ReserveComponents(size_t count) { components_.reserve(count); }
 
     template <class T> T* GetComponent() const;
     template <class T> void GetComponents(std::vector<T*>& out) const;

@@ -6,18 +6,30 @@
 #include <nlohmann/json.hpp>
 
 void ContentReader::SetLocation(std::string_view file, std::string_view pointer) {
-    // Assigned, not replaced: building sets the location for every field read, and the strings
-    // keep their room from one field to the next.
+    // Assigned, not replaced: the strings keep their room from one place to the next.
+    pending_ = false;
     file_.assign(file);
     pointer_.assign(pointer);
 }
 
 void ContentReader::SetLocation(std::string_view file, std::string_view pointer, std::string_view key) {
-    SetLocation(file, pointer);
-    AppendStep(pointer_, key);
+    pending_ = true;
+    pendingFile_ = file;
+    pendingPointer_ = pointer;
+    pendingKey_ = key;
+}
+
+void ContentReader::Settle() const {
+    if (pending_) {
+        pending_ = false;
+        file_.assign(pendingFile_);
+        pointer_.assign(pendingPointer_);
+        AppendStep(pointer_, pendingKey_);
+    }
 }
 
 std::string ContentReader::Where() const {
+    Settle();
     return file_ + ": " + (pointer_.empty() ? std::string("/") : pointer_);
 }
 
@@ -47,12 +59,12 @@ void ContentReader::AppendStep(std::string& pointer, std::string_view key) {
 }
 
 ContentReader::Step::Step(ContentReader& reader, std::string_view key)
-    : reader_(reader), length_(reader.pointer_.size()) {
+    : reader_(reader), length_(reader.pointer().size()) {
     AppendStep(reader_.pointer_, key);
 }
 
 ContentReader::Step::Step(ContentReader& reader, size_t index)
-    : reader_(reader), length_(reader.pointer_.size()) {
+    : reader_(reader), length_(reader.pointer().size()) {
     reader_.pointer_ += '/';
     reader_.pointer_ += std::to_string(index);
 }

@@ -22,10 +22,17 @@ public:
 
     // Moves reading to `pointer` inside `file` ("templates/door.json", "/components/0").
     void SetLocation(std::string_view file, std::string_view pointer);
-    // Same, at `key` under `pointer`.
+    // Same, at `key` under `pointer`. The three are only noted until the place is asked for (most
+    // fields read without a fault never need it), so they must outlive the reading they locate.
     void SetLocation(std::string_view file, std::string_view pointer, std::string_view key);
-    const std::string& file() const { return file_; }
-    const std::string& pointer() const { return pointer_; }
+    const std::string& file() const {
+        Settle();
+        return file_;
+    }
+    const std::string& pointer() const {
+        Settle();
+        return pointer_;
+    }
     // "<file>: <pointer>" of the current place.
     std::string Where() const;
 
@@ -59,8 +66,15 @@ public:
     static void AppendStep(std::string& pointer, std::string_view key);
 
 private:
+    // Spells out a place noted by the three-part SetLocation.
+    void Settle() const;
+
     Content& content_;
     std::vector<std::string>& faults_;
-    std::string file_;
-    std::string pointer_;
+    mutable std::string file_;
+    mutable std::string pointer_;
+    mutable bool pending_ = false;
+    mutable std::string_view pendingFile_;
+    mutable std::string_view pendingPointer_;
+    mutable std::string_view pendingKey_;
 };

@@ -235,6 +235,9 @@ bool ReadAssetPath(const Json& v, std::string& out, LoadContext& ctx) {
 bool IsArray(const Json& v) {
     return v.is_array();
 }
+size_t ArraySize(const Json& v) {
+    return v.is_array() ? v.size() : 0;
+}
 bool IsObject(const Json& v) {
     return v.is_object();
 }

@@ -27,10 +27,12 @@ public:
 private:
     World& world_;
     std::function<void(const std::string&)> reportSkipped_;
-    // Every source object of the subtree with its copy, sorted by source once all are made.
     struct Copied {
         const Object* source;
         Object* copy;
     };
-    std::vector<Copied> copies_;
+    // Every source object of the subtree with its copy, sorted by source once all are made
+    // (in the thread's kept lists, so a run of copies allocates no bookkeeping).
+    std::vector<Copied>* copies_ = nullptr;
+    struct Lists;
 };

@@ -424,6 +424,10 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
         }
         auto entryPointer = std::make_shared<const std::string>(reader_.pointer());
         if (target == nullptr) {
+            if (components.size() == components.capacity()) {
+                // Room for the rest of this list at once.
+                components.reserve(components.size() + (list.size() - i));
+            }
             components.push_back(TemplateComponent{type, {}, true, fileName_, entryPointer});
             target = &components.back();
             target->fields.reserve(entry.size());

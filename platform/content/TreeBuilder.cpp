@@ -66,8 +66,9 @@ void TreeBuilder::BuildNode(int index, Transform* parent, bool isRoot) {
     t.SetLocalRotation(node.rotation);
     t.SetLocalScale(node.scale);
 
+    entity.ReserveComponents(node.components.size());
     for (const TemplateComponent& desc : node.components) {
-        Component& component = entity.AddComponent(desc.type->createComponent());
+        Component& component = entity.AddComponent(desc.type->createComponent(), *desc.type);
         if (!desc.enabled) {
             component.SetEnabled(false);
         }

@@ -123,6 +123,8 @@ bool ReadReference(const Json& v, std::string& out, LoadContext& ctx);
 // An asset path string; faults when `v` is not a string. Empty or null = no asset.
 bool ReadAssetPath(const Json& v, std::string& out, LoadContext& ctx);
 bool IsArray(const Json& v);
+// The element count of an array (0 for anything else).
+size_t ArraySize(const Json& v);
 bool IsObject(const Json& v);
 } // namespace FieldReaders
 
@@ -354,12 +356,11 @@ template <class F> void ReadField(const Json& v, F& out, LoadContext& ctx) {
     } else if constexpr (IsVector<F>::value) {
         out.clear();
         if (FieldReaders::IsArray(v)) {
-            // Sized first so deferred references keep pointing at stable elements.
-            size_t count = 0;
-            ctx.ForEachElement(v, [&](const Json&) { ++count; });
-            out.resize(count);
-            size_t i = 0;
-            ctx.ForEachElement(v, [&](const Json& element) { ReadField(element, out[i++], ctx); });
+            // Sized first so deferred references keep pointing at stable elements; the reader
+            // holds two references, so it is kept without an allocation.
+            out.resize(FieldReaders::ArraySize(v));
+            auto next = out.begin();
+            ctx.ForEachElement(v, [&next, &ctx](const Json& element) { ReadField(element, *next++, ctx); });
         } else {
             ctx.Error("expected an array");
         }
