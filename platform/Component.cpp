@@ -6,16 +6,6 @@
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return entity_->transform();
-}
-World& Component::world() const {
-    return entity_->world();
-}
-const std::string& Component::name() const {
-    return entity_->name();
-}
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
         return;

@@ -32,9 +32,10 @@ public:
     ~Component() override;
 
     Entity& entity() const { return *entity_; }
-    Transform& transform() const;
-    World& world() const;
-    const std::string& name() const;
+    // Inline, defined with Entity (platform/Entity.h): called very often.
+    inline Transform& transform() const;
+    inline World& world() const;
+    inline const std::string& name() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

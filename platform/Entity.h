@@ -169,6 +169,16 @@ template <class T> T* Entity::GetComponentInParent() const {
     return nullptr;
 }
 
+inline Transform& Component::transform() const {
+    return entity_->transform();
+}
+inline World& Component::world() const {
+    return entity_->world();
+}
+inline const std::string& Component::name() const {
+    return entity_->name();
+}
+
 template <class T> T* Component::GetComponent() const {
     return entity_->GetComponent<T>();
 }

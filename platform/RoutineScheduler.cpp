@@ -1,6 +1,6 @@
 #include "platform/RoutineScheduler.h"
 
-#include "platform/Component.h"
+#include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/RoutineFrames.h"
 
