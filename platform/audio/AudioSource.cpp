@@ -21,7 +21,7 @@ void AudioSource::OnCreate() {
     volume_ = Mathf::Clamp01(volume_);
     pitch_ = std::max(0.0f, pitch_);
     if (AudioSystem* audio = world().GetSystem<AudioSystem>()) {
-        audio->Register(*this);
+        audio->Register();
     }
     if (playOnCreate_ && clip_) {
         Play();
@@ -41,7 +41,7 @@ void AudioSource::OnDeactivated() {
 void AudioSource::OnDestroy() {
     Stop();
     if (AudioSystem* audio = world().GetSystem<AudioSystem>()) {
-        audio->Unregister(*this);
+        audio->Unregister();
     }
 }
 
@@ -96,6 +96,7 @@ void AudioSource::Play() {
     voice_ = audio->device().Play(clip_, volume_, pitch_, loop_);
     playing_ = true;
     time_ = 0.0f;
+    audio->NotePlaying(*this);
 }
 
 void AudioSource::Stop() {

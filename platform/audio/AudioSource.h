@@ -48,6 +48,8 @@ public:
     void ForgetVoice();
 
 private:
+    friend class AudioSystem;
+
     std::shared_ptr<const AudioClip> clip_;
     float volume_ = 1.0f;
     float pitch_ = 1.0f;
@@ -57,4 +59,6 @@ private:
     bool playing_ = false;
     float time_ = 0.0f;
     uint32_t voice_ = 0;
+    // On the audio system's list of playing sources.
+    bool listed_ = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Keeps the audio sources of a world and the device they play through: headless (recording)
 // unless a front end hands it a real device before anything plays. At the end of every frame it
-// advances the sources' playback clocks by the real frame time, ending sounds that ran out.
+// advances the playback clocks of the sources that are playing by the real frame time, ending
+// sounds that ran out; silent sources cost nothing.
 
 #include "core/Ref.h"
 #include "platform/WorldSystem.h"
@@ -22,11 +23,18 @@ public:
     void SetDevice(AudioDevice* device);
     HeadlessAudioDevice& headless() { return headless_; }
 
-    void Register(AudioSource& source);
-    void Unregister(AudioSource& source);
+    // Sources count themselves in when created and out when destroyed, so that the list of
+    // playing sources has room for all of them before anything plays.
+    void Register();
+    void Unregister() { --sourceCount_; }
+    // Called by a source that has started a sound; it stays listed until it is found silent.
+    void NotePlaying(AudioSource& source);
 
 private:
     HeadlessAudioDevice headless_;
     AudioDevice* device_;
-    std::vector<Ref<AudioSource>> sources_;
+    // Every source that is playing (and some that stopped since the last frame end), oldest
+    // start first, each once.
+    std::vector<Ref<AudioSource>> playing_;
+    size_t sourceCount_ = 0;
 };

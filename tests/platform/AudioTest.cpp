@@ -380,6 +380,38 @@ TEST_F(AudioSourceTest, InactiveSourcesAreSilent) {
     EXPECT_EQ(device().soundingCount(), 0);
 }
 
+TEST_F(AudioSourceTest, EachPlayingSoundAdvancesOnceAFrameUntilItEnds) {
+    // Stopped and started again before the frame ends: still one clock, advanced once.
+    AudioSource& a = Source("a");
+    a.Play();
+    a.Stop();
+    a.Play();
+    world.Step(0.1f);
+    EXPECT_FLOAT_EQ(a.time(), 0.1f);
+
+    // Ended, then played again: it must count again and end again.
+    world.StepSeconds(1.0f);
+    ASSERT_FALSE(a.isPlaying());
+    a.Play();
+    world.Step(0.05f);
+    EXPECT_TRUE(a.isPlaying());
+    EXPECT_FLOAT_EQ(a.time(), 0.05f);
+    world.StepSeconds(1.0f);
+    EXPECT_FALSE(a.isPlaying());
+
+    // A source destroyed while playing leaves nothing behind; the others play on.
+    AudioSource& doomed = Source("doomed", false, true);
+    AudioSource& other = Source("other", false, true);
+    doomed.Play();
+    other.Play();
+    world.Destroy(doomed.entity());
+    world.Step(0.1f);
+    world.Step(0.1f);
+    EXPECT_TRUE(other.isPlaying());
+    EXPECT_FLOAT_EQ(other.time(), 0.2f);
+    EXPECT_EQ(device().soundingCount(), 1);
+}
+
 class CountingDevice : public AudioDevice {
 public:
     uint32_t Play(std::shared_ptr<const AudioClip>, float, float, bool) override { return ++started; }
