@@ -92,6 +92,7 @@ Entity* SubtreeCopier::Copy(const Entity& source, Transform* parent) {
         }
         const Transform& ft = from.transform();
         Transform& tt = to.transform();
+        tt.ReserveChildren(ft.childCount());
         if (item.parent < 0 && parent == nullptr) {
             tt.SetLocalPosition(ft.position());
             tt.SetLocalRotation(ft.rotation());

@@ -65,6 +65,7 @@ void TreeBuilder::BuildNode(int index, Transform* parent, bool isRoot) {
     t.SetLocalPosition(node.position);
     t.SetLocalRotation(node.rotation);
     t.SetLocalScale(node.scale);
+    t.ReserveChildren(static_cast<int>(node.children.size()));
 
     entity.ReserveComponents(node.components.size());
     for (const TemplateComponent& desc : node.components) {
