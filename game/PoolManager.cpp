@@ -130,8 +130,10 @@ void PoolManager::Pool::RefillPool() {
     if (parent == nullptr || active == nullptr) {
         return;
     }
-    for (int i = 0; i < active->childCount();) {
-        Entity& child = active->GetChild(i)->entity();
+    // Every frame visits each object in flight: the list is read in place, by index.
+    const std::vector<Transform*>& inFlight = active->children();
+    for (size_t i = 0; i < inFlight.size();) {
+        Entity& child = inFlight[i]->entity();
         if (child.activeSelf() || child.destroyed()) {
             ++i;
             continue;
