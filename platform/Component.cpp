@@ -11,7 +11,9 @@ void Component::SetEnabled(bool enabled) {
         return;
     }
     enabled_ = enabled;
-    if (!enabled) {
+    if (enabled) {
+        entity_->world().NoteActivation();
+    } else {
         StopAllRoutines();
     }
     OnEnabledChanged();

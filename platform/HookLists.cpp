@@ -54,6 +54,9 @@ void HookLists::QueueStart(Component& c) {
 }
 
 void HookLists::RunPendingStarts() {
+    if (!mayStart_ && pendingStarts_.size() == startsChecked_) {
+        return;
+    }
     bool progress = true;
     while (progress && !pendingStarts_.empty()) {
         progress = false;
@@ -73,6 +76,10 @@ void HookLists::RunPendingStarts() {
             }
         }
     }
+    // Nothing is left, or the last pass started nothing (so switched nothing on): every
+    // component left waits.
+    mayStart_ = false;
+    startsChecked_ = pendingStarts_.size();
 }
 
 void HookLists::Rebuild(const std::vector<Transform*>& roots) {

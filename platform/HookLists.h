@@ -34,6 +34,8 @@ public:
     // OnStart of every queued component that is active, repeated until none is left that can
     // start (a level built inside an OnStart gets its own OnStart calls in the same pass).
     void RunPendingStarts();
+    // Something was switched on or enabled: a queued component may be able to start now.
+    void NoteActivation() { mayStart_ = true; }
     // One hook (HOOK_FRAME, HOOK_AFTER_FRAME or HOOK_PHYSICS_STEP) of every started, enabled,
     // active component, in tree order.
     void Run(uint8_t hook, const std::vector<Transform*>& roots);
@@ -52,6 +54,10 @@ private:
     std::vector<Component*> physicsList_;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Component>> startScratch_;
+    // Until NoteActivation, the first startsChecked_ queued components are known to be unable
+    // to start (inactive or disabled), so a pass with nothing newly queued has nothing to do.
+    bool mayStart_ = true;
+    size_t startsChecked_ = 0;
     // Components present per hook (frame, after-frame, physics step), and in all.
     size_t present_[4] = {0, 0, 0, 0};
 };

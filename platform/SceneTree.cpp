@@ -124,6 +124,9 @@ void SceneTree::SetActiveInHierarchy(Entity& top, bool parentActive) {
             stack.emplace_back(&(*it)->entity(), state);
         }
     }
+    if (now) {
+        hooks_.NoteActivation();
+    }
     // Switching alone leaves the hook lists as they are (they hold inactive components too and
     // skip them when running); only a component created below joins them.
     const size_t end = changed.size();

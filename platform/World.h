@@ -156,6 +156,7 @@ public:
 
     // --- Used by Entity, Transform and Component ---
     void MarkTreeChanged() { hooks_.MarkChanged(); }
+    void NoteActivation() { hooks_.NoteActivation(); }
     // Grows whenever some transform's world placement may have changed, so caches of world
     // placements (the physics) can tell at a glance that nothing moved.
     uint64_t transformChanges() const { return transformChanges_; }

@@ -37,6 +37,19 @@ class LifecycleTest : public ::testing::Test, public WorldTest {
 protected:
     void SetUp() override { journal = &calls; }
     void TearDown() override { journal = nullptr; }
+    // Steps one frame and lists, in order, the entities whose `hook` ("frame", "start") ran.
+    std::vector<std::string> StepAndList(const std::string& hook) {
+        calls.clear();
+        world.Step();
+        std::vector<std::string> seen;
+        const std::string suffix = "." + hook;
+        for (const std::string& call : calls) {
+            if (call.ends_with(suffix)) {
+                seen.push_back(call.substr(0, call.size() - suffix.size()));
+            }
+        }
+        return seen;
+    }
     std::vector<std::string> calls;
 };
 
@@ -76,6 +89,33 @@ TEST_F(LifecycleTest, InactiveEntityIsCreatedInsideItsFirstActivation) {
     world.Step();
     std::erase(calls, "model.physics");
     EXPECT_EQ(calls, (std::vector<std::string>{"model.frame", "model.after"})) << "created and started once";
+}
+
+TEST_F(LifecycleTest, ACreatedComponentThatCannotStartYetStartsOnceItCan) {
+    // Each is created, then kept from starting for a few frames in its own way.
+    Entity& disabled = world.CreateEntity("disabled");
+    Recorder& waiting = disabled.AddComponent<Recorder>();
+    waiting.SetEnabled(false);
+    Entity& shelf = world.CreateEntity("shelf");
+    Entity& moved = world.CreateEntity("moved", &shelf);
+    moved.AddComponent<Recorder>();
+    Entity& switched = world.CreateEntity("switched");
+    switched.AddComponent<Recorder>();
+    switched.SetActive(false);
+    shelf.SetActive(false);
+    Entity& stand = world.CreateEntity("stand");
+
+    auto starts = [&] { return StepAndList("start"); };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(starts(), Names{});
+    EXPECT_EQ(starts(), Names{});
+    waiting.SetEnabled(true);
+    EXPECT_EQ(starts(), Names{"disabled"});
+    EXPECT_EQ(starts(), Names{});
+    moved.transform().SetParent(&stand.transform());
+    EXPECT_EQ(starts(), Names{"moved"}) << "moved under a holder that is on";
+    switched.SetActive(true);
+    EXPECT_EQ(starts(), Names{"switched"});
 }
 
 TEST_F(LifecycleTest, PhysicsStepsFollowTheFixedClock) {
@@ -306,17 +346,7 @@ TEST_F(LifecycleTest, HooksFollowSwitchingAndMovesInTheTree) {
     for (Entity* e : {&busy, &bullet, &plain}) {
         e->AddComponent<Recorder>();
     }
-    auto frames = [&] {
-        calls.clear();
-        world.Step();
-        std::vector<std::string> seen;
-        for (const std::string& call : calls) {
-            if (call.ends_with(".frame")) {
-                seen.push_back(call.substr(0, call.size() - 6));
-            }
-        }
-        return seen;
-    };
+    auto frames = [&] { return StepAndList("frame"); };
     using Names = std::vector<std::string>;
     EXPECT_EQ(frames(), (Names{"bullet", "busy", "plain"}));
 
