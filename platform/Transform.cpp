@@ -142,14 +142,17 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     UpdateWorld();
-    Vector3 d = Quaternion::Inverse(worldRotation_) * (world - worldPosition_);
     // The inverse scale is kept with the world values it was made from: a body's every step
     // writes its position through its parent's, which mostly stands.
     if (inverseStamp_ != worldStamp_) {
         inverseScale_ = SafeInverseScale(worldScale_);
+        onlyShifts_ = worldRotation_ == Quaternion::identity && worldScale_ == Vector3::one;
         inverseStamp_ = worldStamp_;
     }
-    return Vector3::Scale(inverseScale_, d);
+    if (onlyShifts_) {
+        return world - worldPosition_; // unturned and unscaled, as most holders of moving parts are
+    }
+    return Vector3::Scale(inverseScale_, Quaternion::Inverse(worldRotation_) * (world - worldPosition_));
 }
 
 void Transform::Translate(Vector3 delta, Space space) {

@@ -155,6 +155,8 @@ private:
     mutable Vector3 worldScale_ = Vector3::one;
     // 1 / worldScale_ per axis (0 where the scale is 0), for the world values of inverseStamp_.
     mutable Vector3 inverseScale_ = Vector3::one;
+    // Whether those world values neither turn nor scale, so going to local only subtracts.
+    mutable bool onlyShifts_ = false;
     mutable uint64_t inverseStamp_ = UINT64_MAX;
 
     // Colliders registered with the physics on this entity and below it, so a move of a transform

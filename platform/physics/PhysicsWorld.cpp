@@ -85,6 +85,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), grid_(GRID_CELL_SIZE),
     proxies_.reserve(512);
     queriers_.reserve(128);
     bodies_.reserve(128);
+    simulated_.reserve(128);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -226,6 +227,7 @@ void PhysicsWorld::ReserveForScene() {
     grid_.Reserve(perCell.size(), crowded);
     bodies_.reserve(bodies);
     freeBodies_.reserve(bodies);
+    simulated_.reserve(bodies);
     casts_.Reserve(onLayer);
 }
 
@@ -453,6 +455,7 @@ void PhysicsWorld::WritePose(Rigidbody& b, uint64_t version) {
 
 void PhysicsWorld::MoveBodies(float dt) {
     Vector3 gravity = settings_.gravity();
+    simulated_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody* b = bodies_[i];
         if (b == nullptr) {
@@ -479,12 +482,15 @@ void PhysicsWorld::MoveBodies(float dt) {
         }
         b->position_ += b->velocity * dt;
         WritePose(*b, version);
+        simulated_.push_back(static_cast<uint32_t>(i));
     }
 }
 
 void PhysicsWorld::EndOfFrame(World&) {
     // Put dynamic bodies back where the physics holds them when only an ancestor moved them.
-    for (Rigidbody* b : bodies_) {
+    for (uint32_t slot : simulated_) {
+        // The slot may have been emptied or taken by a newly registered body since the step.
+        Rigidbody* b = bodies_[slot];
         if (b == nullptr || !b->simulating_ || b->isKinematic || !b->IsAlive() ||
             !b->entity().activeInHierarchy()) {
             continue;

@@ -179,6 +179,9 @@ private:
 
     std::vector<Rigidbody*> bodies_;
     std::vector<uint32_t> freeBodies_;
+    // The slots of the bodies the last step moved, in slot order: only they can be simulating
+    // until the next step (a body registered since starts out not simulating).
+    std::vector<uint32_t> simulated_;
     uint64_t bodyRevision_ = 1;
 
     uint64_t settingsRevision_ = 1;

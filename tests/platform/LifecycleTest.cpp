@@ -335,6 +335,40 @@ TEST(TransformTest, SetPositionAndRotationUnderATurnedParentLandsInWorldSpace) {
     EXPECT_NE(grandchild.transform().version(), before) << "descendants learn that they moved";
 }
 
+TEST(TransformTest, SetPositionLandsInWorldSpaceAsTheParentTurnsScalesAndStopsAgain) {
+    World world(TestWorldOptions());
+    Entity& parent = world.CreateEntity("parent");
+    Entity& child = world.CreateEntity("child", &parent);
+    struct Pose {
+        const char* what;
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    // The same parent in turn, so what was worked out for one pose must not stick to the next.
+    const Pose poses[] = {
+        {"plain", {0, 0, 0}, Quaternion::identity, Vector3::one},
+        {"shifted", {10, -2, 3}, Quaternion::identity, Vector3::one},
+        {"turned", {10, -2, 3}, Quaternion::Euler(0, 90, 0), Vector3::one},
+        {"scaled", {10, -2, 3}, Quaternion::identity, {2, 1, 0.5f}},
+        {"plain again", {1, 1, 1}, Quaternion::identity, Vector3::one},
+    };
+    const Vector3 target{3, 4, 5};
+    for (const Pose& pose : poses) {
+        parent.transform().SetLocalPosition(pose.position);
+        parent.transform().SetLocalRotation(pose.rotation);
+        parent.transform().SetLocalScale(pose.scale);
+        // Twice: the first write fills what the parent keeps for going to local, the second reads it.
+        for (int write = 0; write < 2; ++write) {
+            child.transform().SetPosition(target + Vector3{0, static_cast<float>(write), 0});
+            Vector3 p = child.transform().position();
+            EXPECT_NEAR(p.x, target.x, 1e-4) << pose.what;
+            EXPECT_NEAR(p.y, target.y + write, 1e-4) << pose.what;
+            EXPECT_NEAR(p.z, target.z, 1e-4) << pose.what;
+        }
+    }
+}
+
 } // namespace
 
 TEST_F(LifecycleTest, HooksFollowSwitchingAndMovesInTheTree) {
