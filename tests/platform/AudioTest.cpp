@@ -30,7 +30,7 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
     }
 }
 
-struct WavSpec {
+struct WavRecipe {
     uint16_t format = 1;
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -42,7 +42,7 @@ struct WavSpec {
     uint32_t junkBytes = 0;     // a chunk of this length before the format chunk
 };
 
-std::vector<uint8_t> MakeWav(const WavSpec& s) {
+std::vector<uint8_t> MakeWav(const WavRecipe& s) {
     std::vector<uint8_t> body;
     PutTag(body, "WAVE");
     if (s.extraChunk) {
@@ -86,7 +86,7 @@ std::shared_ptr<const AudioClip> Parse(const std::vector<uint8_t>& bytes, std::s
 
 TEST(AudioClipTest, ReadsPcmWavFiles) {
     std::string error;
-    WavSpec stereo;
+    WavRecipe stereo;
     stereo.channels = 2;
     stereo.rate = 22050;
     stereo.extraChunk = true;
@@ -101,7 +101,7 @@ TEST(AudioClipTest, ReadsPcmWavFiles) {
     EXPECT_EQ(clip->samples(), (std::vector<int16_t>{1, -1, 32767, -32768}));
     EXPECT_NEAR(clip->length(), 2.0f / 22050.0f, 1e-9f);
 
-    WavSpec bytes;
+    WavRecipe bytes;
     bytes.bits = 8;
     bytes.extensible = true;
     bytes.data = {0, 128, 255};
@@ -113,21 +113,21 @@ TEST(AudioClipTest, ReadsPcmWavFiles) {
 TEST(AudioClipTest, RefusesWhatItCannotPlay) {
     struct Case {
         const char* name;
-        WavSpec desc;
+        WavRecipe desc;
         const char* mentions;
     };
-    WavSpec floats;
+    WavRecipe floats;
     floats.format = 3;
     floats.bits = 32;
-    WavSpec surround;
+    WavRecipe surround;
     surround.channels = 6;
-    WavSpec wide;
+    WavRecipe wide;
     wide.bits = 24;
-    WavSpec cut;
+    WavRecipe cut;
     cut.data = {1, 2, 3, 4};
     cut.dataLengthBias = 100;
     // A header claiming more than 2^31 frames once ended in a negative count.
-    WavSpec endless;
+    WavRecipe endless;
     endless.data = {1, 2, 3, 4};
     endless.dataLengthBias = 0x7ffffff0;
     const Case cases[] = {
@@ -151,7 +151,7 @@ TEST(AudioClipTest, RefusesWhatItCannotPlay) {
 TEST(AudioClipTest, ContentErrorsNameTheFile) {
     TempContent files;
     Content content(files.root());
-    WavSpec good;
+    WavRecipe good;
     good.data = {0, 0, 0, 0};
     files.Write("sounds/coin.wav", MakeWav(good));
     files.Write("sounds/broken.wav", std::string("RIFF....WAVEjunk"));
@@ -178,18 +178,18 @@ TEST(AudioClipTest, FileClipsReadTheirSamplesWhenFirstAskedFor) {
     }
     const struct {
         const char* name;
-        WavSpec spec;
+        WavRecipe recipe;
     } cases[] = {
-        {"mono 16-bit", WavSpec{.data = ramp}},
-        {"stereo", WavSpec{.channels = 2, .data = ramp}},
-        {"8-bit", WavSpec{.bits = 8, .data = ramp}},
+        {"mono 16-bit", WavRecipe{.data = ramp}},
+        {"stereo", WavRecipe{.channels = 2, .data = ramp}},
+        {"8-bit", WavRecipe{.bits = 8, .data = ramp}},
         {"extensible with a short chunk first",
-         WavSpec{.data = ramp, .extensible = true, .extraChunk = true}},
-        {"a chunk longer than the header read first", WavSpec{.data = ramp, .junkBytes = 10001}},
+         WavRecipe{.data = ramp, .extensible = true, .extraChunk = true}},
+        {"a chunk longer than the header read first", WavRecipe{.data = ramp, .junkBytes = 10001}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = MakeWav(c.spec);
+        const std::vector<uint8_t> bytes = MakeWav(c.recipe);
         const std::filesystem::path file = files.Write("sounds/case.wav", bytes);
         std::string error;
         auto loaded = AudioClip::LoadWav(file, "case", error, true);
@@ -202,16 +202,16 @@ TEST(AudioClipTest, FileClipsReadTheirSamplesWhenFirstAskedFor) {
         EXPECT_FALSE(loaded->samples().empty());
     }
 
-    WavSpec spec{.channels = 2, .data = ramp};
-    const std::filesystem::path gone = files.Write("sounds/gone.wav", MakeWav(spec));
-    const std::filesystem::path cut = files.Write("sounds/cut.wav", MakeWav(spec));
+    WavRecipe recipe{.channels = 2, .data = ramp};
+    const std::filesystem::path gone = files.Write("sounds/gone.wav", MakeWav(recipe));
+    const std::filesystem::path cut = files.Write("sounds/cut.wav", MakeWav(recipe));
     std::string error;
     auto goneClip = AudioClip::LoadWav(gone, "gone", error, true);
     auto cutClip = AudioClip::LoadWav(cut, "cut", error, true);
     auto keptClip = AudioClip::LoadWav(cut, "kept", error);
     ASSERT_TRUE(goneClip && cutClip && keptClip) << error;
     std::filesystem::remove(gone);
-    std::vector<uint8_t> shorter = MakeWav(spec);
+    std::vector<uint8_t> shorter = MakeWav(recipe);
     shorter.resize(shorter.size() / 2);
     files.Write("sounds/cut.wav", shorter);
     for (const auto& clip : {goneClip, cutClip}) {
@@ -221,7 +221,7 @@ TEST(AudioClipTest, FileClipsReadTheirSamplesWhenFirstAskedFor) {
         })) << clip->name();
     }
 
-    WavSpec truncated{.data = ramp, .dataLengthBias = 100};
+    WavRecipe truncated{.data = ramp, .dataLengthBias = 100};
     const std::filesystem::path bad = files.Write("sounds/bad.wav", MakeWav(truncated));
     std::string parseError;
     ASSERT_FALSE(Parse(MakeWav(truncated), parseError));
@@ -260,12 +260,12 @@ TEST(AudioClipTest, ReadsOggVorbisWhereThereIsNoWav) {
     std::vector<uint8_t> cut = ToneOgg();
     cut.resize(40);
     EXPECT_FALSE(AudioClip::ParseOgg(cut, "cut", error));
-    EXPECT_FALSE(AudioClip::ParseOgg(MakeWav(WavSpec{}), "wav", error));
+    EXPECT_FALSE(AudioClip::ParseOgg(MakeWav(WavRecipe{}), "wav", error));
 
     // Through the content: the WAV file wins where both are there; a damaged Ogg file is named.
     TempContent files;
     Content content(files.root());
-    WavSpec good;
+    WavRecipe good;
     good.data = {0, 0, 0, 0};
     files.Write("sounds/both.wav", MakeWav(good));
     files.Write("sounds/both.ogg", ToneOgg());
@@ -289,7 +289,7 @@ TEST(AudioClipTest, ReadsOggVorbisWhereThereIsNoWav) {
 class AudioSourceTest : public ::testing::Test, public WorldTest {
 protected:
     AudioSourceTest() {
-        WavSpec oneSecond;
+        WavRecipe oneSecond;
         oneSecond.rate = 100;
         oneSecond.data.assign(200, 0);
         std::string error;
