@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -44,6 +45,11 @@ constexpr int64_t MAX_CELLS_PER_COLLIDER = 64;
 constexpr float INF = std::numeric_limits<float>::infinity();
 
 const Bounds EMPTY_BOUNDS{{INF, INF, INF}, {-INF, -INF, -INF}};
+
+// Equal bit for bit (unlike ==, which takes -0 for 0 and no NaN for itself).
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 } // namespace
 
@@ -300,8 +306,18 @@ void PhysicsWorld::Place(uint32_t index) {
     }
     p.moved = true;
     MarkDirty(index);
-    p.shape = c.ShapeAt({t.worldPosition_, t.worldRotation_, t.worldScale_});
-    p.bounds = p.shape.bounds();
+    // Most colliders that move (bullets, falling cells) neither turn nor scale: bit for bit the
+    // same rotation and scale give the same turned shape.
+    if (!p.placed || c.shapeRevision_ != p.shapeRevision || !SameBits(t.worldRotation_, p.turnedRotation) ||
+        !SameBits(t.worldScale_, p.turnedScale)) {
+        p.shape = c.TurnedShape(t.worldRotation_, t.worldScale_);
+        p.offset = p.shape.center;
+        p.reach = p.shape.reach();
+        p.turnedRotation = t.worldRotation_;
+        p.turnedScale = t.worldScale_;
+    }
+    p.shape.center = t.worldPosition_ + p.offset;
+    p.bounds = {p.shape.center - p.reach, p.shape.center + p.reach};
     p.version = version;
     p.shapeRevision = c.shapeRevision_;
     p.placed = true;
