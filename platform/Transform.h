@@ -103,7 +103,7 @@ public:
     Transform* Find(std::string_view path) const;
 
     uint64_t version() const {
-        // While no parent anywhere moved since the cache was checked, only this transform's own
+        // While no parent in its tree moved since the cache was checked, only this transform's own
         // stamp can be newer than the cached version.
         return checkedAt_ == *carrierMoves_ ? std::max(localStamp_, worldStamp_) : WalkVersion();
     }
@@ -128,9 +128,17 @@ private:
     uint64_t RefreshWorld() const;
     uint64_t WalkVersion() const;
 
+    // Points every transform of a tree at its root's count of carrier moves, and forgets what
+    // they checked against the count they had.
+    void JoinCount(uint64_t* count);
+
     Entity* entity_;
-    // The World's count of moves of transforms that carry others (see UpdateWorld).
-    const uint64_t* carrierMoves_;
+    // The count of moves of transforms that carry others in this transform's tree: its root's
+    // own `treeMoves_` (see UpdateWorld). A move in one tree (the craft's) leaves the caches of
+    // every other tree (bullets, walls) trusted.
+    uint64_t* carrierMoves_;
+    // The count kept while this transform is a root.
+    uint64_t treeMoves_ = 0;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
@@ -144,7 +152,7 @@ private:
     uint64_t turnStamp_ = 0;
     // The version the cached world values belong to; no version is ever this large.
     mutable uint64_t worldStamp_ = UINT64_MAX;
-    // The World's count of carrier moves when the parents' caches were last brought up to date;
+    // The tree's count of carrier moves when the parents' caches were last brought up to date;
     // while it stands, they hold (the count never reaches this initial value).
     mutable uint64_t checkedAt_ = UINT64_MAX;
     // The count when a child last checked its cache against this one; a move while it stands
