@@ -174,6 +174,8 @@ private:
     int32_t firstCollider_ = -1;
     // The rigid body the physics counts as this entity's (its first registered), or null.
     Rigidbody* body_ = nullptr;
-    // The World's collider-move round in which this transform was last queued for the physics.
+    // The World's collider-move round in which this transform was last queued for the physics, and
+    // the round in which the physics last walked it for the colliders it carries.
     uint64_t colliderMoveRound_ = 0;
+    uint64_t walkedRound_ = 0;
 };

@@ -168,6 +168,8 @@ public:
     uint64_t reparents() const { return reparents_; }
     // The transforms carrying colliders that moved since the last TakeMovedColliderCarriers.
     const std::vector<Transform*>& movedColliderCarriers() const { return movedColliderCarriers_; }
+    // The round those transforms were queued in; the next starts with TakeMovedColliderCarriers.
+    uint64_t colliderMoveRound() const { return colliderMoveRound_; }
     void TakeMovedColliderCarriers() {
         movedColliderCarriers_.clear();
         ++colliderMoveRound_;

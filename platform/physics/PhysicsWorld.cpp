@@ -365,10 +365,16 @@ void PhysicsWorld::TakeMoves() {
         world_.TakeMovedColliderCarriers();
         return;
     }
-    // Down each moved transform's subtree, only where colliders are.
+    // Down each moved transform's subtree, only where colliders are, and once: a craft, its body
+    // and its models all move in one frame, and the first walk found everything below them.
+    const uint64_t round = world_.colliderMoveRound();
     for (Transform* top : moved) {
+        if (top->walkedRound_ == round) {
+            continue;
+        }
         // The moved transform itself first, off the list: most carry their only collider.
         for (Transform* t = top;; t = walk_.back(), walk_.pop_back()) {
+            t->walkedRound_ = round;
             // The count of colliders below tells when the children holding them are all found, so
             // a model's many bare parts are passed over unread.
             uint32_t below = t->collidersInSubtree_;
@@ -379,8 +385,10 @@ void PhysicsWorld::TakeMoves() {
             for (size_t k = 0; below != 0 && k < t->children_.size(); ++k) {
                 Transform* child = t->children_[k];
                 if (child->collidersInSubtree_ != 0) {
-                    walk_.push_back(child);
                     below -= child->collidersInSubtree_;
+                    if (child->walkedRound_ != round) {
+                        walk_.push_back(child);
+                    }
                 }
             }
             if (walk_.empty()) {
