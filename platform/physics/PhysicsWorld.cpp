@@ -609,7 +609,11 @@ void PhysicsWorld::RefreshColliders() {
         int layer = e.layer();
         bool trigger = c->isTrigger;
         Rigidbody* body = p.body;
-        ResolveBody(p);
+        // A body on the collider's own entity (a bullet's, a falling cell's) stays the nearest
+        // whatever moves: that check inline, the rest in ResolveBody.
+        if (p.bodyRevision != bodyRevision_ || body == nullptr || !body->IsAlive() || &body->entity() != &e) {
+            ResolveBody(p);
+        }
         changed = changed || layer != p.layer || trigger != p.isTrigger || body != p.body;
         p.changed = changed;
         if (!changed) {
@@ -619,7 +623,9 @@ void PhysicsWorld::RefreshColliders() {
         p.layer = layer;
         p.isTrigger = trigger;
         p.meetMask = settings_.MeetMask(layer);
-        Retag(i, LayerBit(layer));
+        if (p.layerBit != LayerBit(layer)) {
+            Retag(i, LayerBit(layer));
+        }
         if (p.meetMask != 0) {
             p.querier = true;
             queriers_.push_back(i);
