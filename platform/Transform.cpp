@@ -149,8 +149,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
     return worldPose().TransformPoint(local);
 }
 
-Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    UpdateWorld();
+Vector3 Transform::InverseTransformPointTurned(Vector3 world) const {
     // The inverse scale is kept with the world values it was made from: a body's every step
     // writes its position through its parent's, which mostly stands.
     if (inverseStamp_ != worldStamp_) {

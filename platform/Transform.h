@@ -75,7 +75,14 @@ public:
     }
 
     Vector3 TransformPoint(Vector3 local) const;
-    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 InverseTransformPoint(Vector3 world) const {
+        // Inline while the kept inverse still belongs to the world values and they neither turn
+        // nor scale, as for most holders of moving parts (a pool's bullets, a wall's cells).
+        if (UpdateWorld() == inverseStamp_ && onlyShifts_) {
+            return world - worldPosition_;
+        }
+        return InverseTransformPointTurned(world);
+    }
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
     Vector3 TransformVector(Vector3 local) const { return rotation() * Vector3::Scale(lossyScale(), local); }
@@ -127,6 +134,9 @@ private:
     }
     uint64_t RefreshWorld() const;
     uint64_t WalkVersion() const;
+    // InverseTransformPoint past its inline case: renews the kept inverse when the world values
+    // have changed since it was made.
+    Vector3 InverseTransformPointTurned(Vector3 world) const;
 
     // Points every transform of a tree at its root's count of carrier moves, and forgets what
     // they checked against the count they had.
