@@ -523,9 +523,10 @@ void GlRenderer::Rehearse(Letterbox::PixelRect viewport) {
     frame.projection(0, 0) = 2.0f / static_cast<float>(viewport.width);
     frame.projection(1, 1) = 2.0f / static_cast<float>(viewport.height);
     const std::shared_ptr<const Mesh> box = Mesh::Primitive(MeshKind::Cube);
-    // Sprites are seldom a power of two on a side, nor single pixels (which sample otherwise).
+    // The driver prepares a sprite's program for whether its sides are powers of two, as most
+    // of the game's sprites' are; nor is the sprite a single pixel (which samples otherwise).
     auto makeSprite = [] {
-        return std::make_shared<Sprite>("rehearsal", 3, 3, std::vector<uint8_t>(3 * 3 * 4, 255));
+        return std::make_shared<Sprite>("rehearsal", 4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
     };
     const std::shared_ptr<const Sprite> sprite = makeSprite();
     struct Surface {
@@ -554,10 +555,10 @@ void GlRenderer::Rehearse(Letterbox::PixelRect viewport) {
     quad(frame.world, nullptr, 0.5f, FillMode::Glyph);
     quad(frame.world, nullptr, 0.5f, FillMode::Blob);
     // Two sprites, not one: the same sprite's neighbouring quads are drawn as one run. A unit
-    // of the screen is a pixel: the sprite three texels across is drawn shrunk on one pixel
-    // and at its own size on three.
+    // of the screen is a pixel: the sprite four texels across is drawn shrunk on one pixel
+    // and at its own size on four.
     quad(frame.screen, sprite, 1.0f, FillMode::Sprite);
-    quad(frame.screen, makeSprite(), 3.0f, FillMode::Sprite);
+    quad(frame.screen, makeSprite(), 4.0f, FillMode::Sprite);
     quad(frame.screen, nullptr, 1.0f, FillMode::Glyph);
     frame.screenSize = {static_cast<float>(viewport.width), static_cast<float>(viewport.height)};
 
