@@ -1,5 +1,6 @@
 #include "app/cli/Commands.h"
 
+#include "app/cli/HeapRoom.h"
 #include "app/headless/BalanceRunner.h"
 #include "app/headless/ReplayPlayback.h"
 #include "app/headless/ShotRunner.h"
@@ -165,6 +166,7 @@ int Sim(const CommandLine& commandLine) {
     if (failed) {
         return BAD_INPUT;
     }
+    HeapRoom::MakeRoom();
     SimRunner runner(std::move(sim));
     runner.SetProcessEndsAfter(true);
     return runner.Run(std::cout, std::cerr);
