@@ -1,6 +1,7 @@
 #include "app/cli/Commands.h"
 
 #include "app/cli/HeapRoom.h"
+#include "app/cli/RunArena.h"
 #include "app/headless/BalanceRunner.h"
 #include "app/headless/ReplayPlayback.h"
 #include "app/headless/ShotRunner.h"
@@ -166,6 +167,9 @@ int Sim(const CommandLine& commandLine) {
     if (failed) {
         return BAD_INPUT;
     }
+    // One run, then the process ends: its objects come from an arena never handed back, and
+    // the heap the C library still serves grows in large pages.
+    RunArena::Start();
     HeapRoom::MakeRoom();
     SimRunner runner(std::move(sim));
     runner.SetProcessEndsAfter(true);
