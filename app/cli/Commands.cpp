@@ -167,9 +167,12 @@ int Sim(const CommandLine& commandLine) {
     if (failed) {
         return BAD_INPUT;
     }
-    // One run, then the process ends: its objects come from an arena never handed back, and
-    // the heap the C library still serves grows in large pages.
-    RunArena::Start();
+    // One run, then the process ends: its objects come from an arena never handed back (not for
+    // a replay, which builds the level again at each restart), and the heap the C library still
+    // serves grows in large pages.
+    if (!sim.replay) {
+        RunArena::Start();
+    }
     HeapRoom::MakeRoom();
     SimRunner runner(std::move(sim));
     runner.SetProcessEndsAfter(true);
