@@ -69,8 +69,6 @@ private:
     static double Speed(const Segment& s, double u);
     // Arc length of one segment between u0 and u1 (negative when u1 < u0).
     static double ArcLength(const Segment& s, double u0, double u1);
-    static double Adaptive(const Segment& s, double a, double b, double whole, double tolerance, int depth);
-    static double GaussLegendre(const Segment& s, double a, double b);
     // Solves ArcLength(s, 0, u) = length for u in [0, 1].
     static double SolveLength(const Segment& s, double length);
     // Minimises the distance to `q` over [u0, u1] of one segment.
