@@ -402,6 +402,29 @@ TEST_F(LifecycleTest, HooksFollowSwitchingAndMovesInTheTree) {
     EXPECT_EQ(frames(), (Names{"bullet", "busy"}));
 }
 
+TEST_F(LifecycleTest, HooksDeepUnderObjectsWithoutHooksRunInTreeOrder) {
+    // The lists pass over what holds no hook, but never over a hooked object further down.
+    Entity& craft = world.CreateEntity("craft");
+    Entity& model = world.CreateEntity("model", &craft);
+    Entity& gun = world.CreateEntity("gun", &model);
+    Entity& tail = world.CreateEntity("tail", &craft);
+    Entity& decor = world.CreateEntity("decor");
+    Entity& muzzle = world.CreateEntity("muzzle", &decor);
+    for (Entity* e : {&craft, &gun, &tail}) {
+        e->AddComponent<Recorder>();
+    }
+    using Names = std::vector<std::string>;
+    auto frames = [&] { return StepAndList("frame"); };
+    EXPECT_EQ(frames(), (Names{"craft", "gun", "tail"}));
+    muzzle.AddComponent<Recorder>();
+    EXPECT_EQ(frames(), (Names{"craft", "gun", "tail", "muzzle"})) << "a hook added under a bare object";
+    model.transform().SetParent(&decor.transform());
+    EXPECT_EQ(frames(), (Names{"craft", "tail", "muzzle", "gun"})) << "a bare object moved with a hook below";
+    world.Destroy(muzzle);
+    world.Step();
+    EXPECT_EQ(frames(), (Names{"craft", "tail", "gun"}));
+}
+
 TEST_F(LifecycleTest, HooksKeptForAPictureRestWhileNothingDrawsTheWorld) {
     Entity& plain = world.CreateEntity("plain");
     plain.AddComponent<Recorder>();
