@@ -27,6 +27,9 @@ private:
     }
 };
 
+// A component with no hook.
+class Bare : public Component {};
+
 // A recorder whose after-frame step only feeds a picture.
 class PicturedRecorder : public Recorder {
 public:
@@ -420,9 +423,19 @@ TEST_F(LifecycleTest, HooksDeepUnderObjectsWithoutHooksRunInTreeOrder) {
     EXPECT_EQ(frames(), (Names{"craft", "gun", "tail", "muzzle"})) << "a hook added under a bare object";
     model.transform().SetParent(&decor.transform());
     EXPECT_EQ(frames(), (Names{"craft", "tail", "muzzle", "gun"})) << "a bare object moved with a hook below";
+    // Hook-free things come and go around the hooked ones.
+    Bare& plate = craft.AddComponent<Bare>();
+    Entity& spare = world.CreateEntity("spare", &tail);
+    spare.AddComponent<Bare>();
+    spare.transform().SetParent(&craft.transform());
+    world.Destroy(plate);
+    world.Destroy(spare);
+    EXPECT_EQ(frames(), (Names{"craft", "tail", "muzzle", "gun"}));
+    tail.transform().SetParent(&model.transform());
+    EXPECT_EQ(frames(), (Names{"craft", "muzzle", "gun", "tail"}));
     world.Destroy(muzzle);
     world.Step();
-    EXPECT_EQ(frames(), (Names{"craft", "tail", "gun"}));
+    EXPECT_EQ(frames(), (Names{"craft", "gun", "tail"})) << "gone with its hook";
 }
 
 TEST_F(LifecycleTest, HooksKeptForAPictureRestWhileNothingDrawsTheWorld) {
