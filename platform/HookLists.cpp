@@ -140,7 +140,8 @@ template <uint8_t HOOK> void HookLists::RunList(const std::vector<Component*>& l
     Component* const* items = list.data();
     for (size_t i = 0; i < count; ++i) {
         Component* c = items[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->entity_->activeInHierarchy_) {
+        // Switched off first: most of what a walk passes over is pooled objects at rest.
+        if (!c->entity_->activeInHierarchy_ || c->destroyed_ || !c->started_ || !c->enabled_) {
             continue;
         }
         if constexpr (HOOK == HOOK_FRAME) {
