@@ -109,10 +109,11 @@ bool HookLists::Walks(const Entity& e) {
 
 void HookLists::Collect(const Entity& e, uint8_t resting) {
     for (const auto& c : e.components_) {
-        if (c->destroyed_ || !c->created_) {
+        // Most components (colliders, bodies, meshes) have no hook at all: that is read first.
+        const uint8_t hooks = c->hookMask_ & ~(c->picturedHooks_ & resting);
+        if (hooks == 0 || c->destroyed_ || !c->created_) {
             continue;
         }
-        const uint8_t hooks = c->hookMask_ & ~(c->picturedHooks_ & resting);
         if (hooks & HOOK_FRAME) {
             frameList_.push_back(c.get());
         }
