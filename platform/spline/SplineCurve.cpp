@@ -354,14 +354,7 @@ Vector3 SplineCurve::Position(double fraction) const {
     return ToFloat(At(segments_[static_cast<size_t>(i)], u));
 }
 
-Vector3 SplineCurve::Tangent(double fraction) const {
-    if (segments_.empty()) {
-        return Vector3::forward;
-    }
-    int i;
-    double u;
-    Locate(fraction, i, u);
-    const Segment& s = segments_[static_cast<size_t>(i)];
+Vector3 SplineCurve::TangentOf(const Segment& s, double u) {
     V v = Velocity(s, u);
     double speed = Norm(v);
     if (speed < 1e-9) {
@@ -371,6 +364,23 @@ Vector3 SplineCurve::Tangent(double fraction) const {
     return ToFloat(v * (1.0 / speed));
 }
 
+Vector3 SplineCurve::UpOf(const Segment& s, double u) {
+    V up = s.upFrom * (1.0 - u) + s.upTo * u;
+    double length = Norm(up);
+    // Opposite ups cancel halfway; the first one holds there.
+    return length > 1e-9 ? ToFloat(up * (1.0 / length)) : ToFloat(s.upFrom);
+}
+
+Vector3 SplineCurve::Tangent(double fraction) const {
+    if (segments_.empty()) {
+        return Vector3::forward;
+    }
+    int i;
+    double u;
+    Locate(fraction, i, u);
+    return TangentOf(segments_[static_cast<size_t>(i)], u);
+}
+
 Vector3 SplineCurve::Up(double fraction) const {
     if (segments_.empty()) {
         return Vector3::up;
@@ -378,11 +388,23 @@ Vector3 SplineCurve::Up(double fraction) const {
     int i;
     double u;
     Locate(fraction, i, u);
+    return UpOf(segments_[static_cast<size_t>(i)], u);
+}
+
+void SplineCurve::PlaceAt(double fraction, Vector3& position, Vector3& tangent, Vector3& up) const {
+    if (segments_.empty()) {
+        position = ToFloat(single_);
+        tangent = Vector3::forward;
+        up = Vector3::up;
+        return;
+    }
+    int i;
+    double u;
+    Locate(fraction, i, u);
     const Segment& s = segments_[static_cast<size_t>(i)];
-    V up = s.upFrom * (1.0 - u) + s.upTo * u;
-    double length = Norm(up);
-    // Opposite ups cancel halfway; the first one holds there.
-    return length > 1e-9 ? ToFloat(up * (1.0 / length)) : ToFloat(s.upFrom);
+    position = ToFloat(At(s, u));
+    tangent = TangentOf(s, u);
+    up = UpOf(s, u);
 }
 
 void SplineCurve::SampleSegment(int i, double from, double to, Vec q, bool oneSegment,
