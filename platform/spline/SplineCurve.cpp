@@ -344,53 +344,6 @@ double SplineCurve::FractionAt(double length) const {
     return (static_cast<double>(i) + u) / static_cast<double>(segments_.size());
 }
 
-Vector3 SplineCurve::Position(double fraction) const {
-    if (segments_.empty()) {
-        return ToFloat(single_);
-    }
-    int i;
-    double u;
-    Locate(fraction, i, u);
-    return ToFloat(At(segments_[static_cast<size_t>(i)], u));
-}
-
-Vector3 SplineCurve::TangentOf(const Segment& s, double u) {
-    V v = Velocity(s, u);
-    double speed = Norm(v);
-    if (speed < 1e-9) {
-        v = s.chord;
-        speed = Norm(v);
-    }
-    return ToFloat(v * (1.0 / speed));
-}
-
-Vector3 SplineCurve::UpOf(const Segment& s, double u) {
-    V up = s.upFrom * (1.0 - u) + s.upTo * u;
-    double length = Norm(up);
-    // Opposite ups cancel halfway; the first one holds there.
-    return length > 1e-9 ? ToFloat(up * (1.0 / length)) : ToFloat(s.upFrom);
-}
-
-Vector3 SplineCurve::Tangent(double fraction) const {
-    if (segments_.empty()) {
-        return Vector3::forward;
-    }
-    int i;
-    double u;
-    Locate(fraction, i, u);
-    return TangentOf(segments_[static_cast<size_t>(i)], u);
-}
-
-Vector3 SplineCurve::Up(double fraction) const {
-    if (segments_.empty()) {
-        return Vector3::up;
-    }
-    int i;
-    double u;
-    Locate(fraction, i, u);
-    return UpOf(segments_[static_cast<size_t>(i)], u);
-}
-
 void SplineCurve::PlaceAt(double fraction, Vector3& position, Vector3& tangent, Vector3& up) const {
     if (segments_.empty()) {
         position = ToFloat(single_);
@@ -403,8 +356,35 @@ void SplineCurve::PlaceAt(double fraction, Vector3& position, Vector3& tangent, 
     Locate(fraction, i, u);
     const Segment& s = segments_[static_cast<size_t>(i)];
     position = ToFloat(At(s, u));
-    tangent = TangentOf(s, u);
-    up = UpOf(s, u);
+    V v = Velocity(s, u);
+    double speed = Norm(v);
+    if (speed < 1e-9) {
+        v = s.chord;
+        speed = Norm(v);
+    }
+    tangent = ToFloat(v * (1.0 / speed));
+    V w = s.upFrom * (1.0 - u) + s.upTo * u;
+    double length = Norm(w);
+    // Opposite ups cancel halfway; the first one holds there.
+    up = length > 1e-9 ? ToFloat(w * (1.0 / length)) : ToFloat(s.upFrom);
+}
+
+Vector3 SplineCurve::Position(double fraction) const {
+    Vector3 position, tangent, up;
+    PlaceAt(fraction, position, tangent, up);
+    return position;
+}
+
+Vector3 SplineCurve::Tangent(double fraction) const {
+    Vector3 position, tangent, up;
+    PlaceAt(fraction, position, tangent, up);
+    return tangent;
+}
+
+Vector3 SplineCurve::Up(double fraction) const {
+    Vector3 position, tangent, up;
+    PlaceAt(fraction, position, tangent, up);
+    return up;
 }
 
 void SplineCurve::SampleSegment(int i, double from, double to, Vec q, bool oneSegment,

@@ -41,7 +41,7 @@ public:
     Vector3 Tangent(double fraction) const;
     // Unit up vector, interpolated between the segment's end points.
     Vector3 Up(double fraction) const;
-    // Position, Tangent and Up at one fraction, the segment found once.
+    // Position, Tangent and Up at once, the segment found once (the runner asks for all three).
     void PlaceAt(double fraction, Vector3& position, Vector3& tangent, Vector3& up) const;
     // The fraction in [from, to] of the curve point nearest to `point`.
     double Nearest(Vector3 point, double from, double to) const;
@@ -68,9 +68,6 @@ private:
     static Vec At(const Segment& s, double u);
     static Vec Velocity(const Segment& s, double u);
     static Vec Acceleration(const Segment& s, double u);
-    // Tangent and Up within one segment.
-    static Vector3 TangentOf(const Segment& s, double u);
-    static Vector3 UpOf(const Segment& s, double u);
     static double Speed(const Segment& s, double u);
     // Arc length of one segment between u0 and u1 (negative when u1 < u0).
     static double ArcLength(const Segment& s, double u0, double u1);

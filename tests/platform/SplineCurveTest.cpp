@@ -60,33 +60,3 @@ TEST(SplineCurveTest, ArcLengthsAndTheirInversionStayBitForBit) {
 }
 
 } // namespace
-
-namespace {
-
-// The runner takes position, direction and up in one call; it must see what the three separate
-// questions answer, on a curve, on a curve whose ups turn over, and on one reduced to a point.
-TEST(SplineCurveTest, PlacingAtAFractionAnswersAsPositionTangentAndUp) {
-    struct Row {
-        std::string name;
-        std::vector<Vector3> points;
-        std::vector<Vector3> ups;
-    };
-    const Row rows[] = {
-        {"winding course", Winding(), {}},
-        {"ups turning over", {{0, 0, 0}, {1, 0, 5}, {0, 1, 10}}, {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}}},
-        {"a single point", {{2, 3, 4}}, {}},
-    };
-    for (const Row& row : rows) {
-        SplineCurve curve;
-        curve.Build(row.points, row.ups);
-        for (double f : {-0.5, 0.0, 0.25, 0.5, 0.999, 1.0, 2.0}) {
-            Vector3 position, tangent, up;
-            curve.PlaceAt(f, position, tangent, up);
-            EXPECT_EQ(position, curve.Position(f)) << row.name << " at " << f;
-            EXPECT_EQ(tangent, curve.Tangent(f)) << row.name << " at " << f;
-            EXPECT_EQ(up, curve.Up(f)) << row.name << " at " << f;
-        }
-    }
-}
-
-} // namespace
