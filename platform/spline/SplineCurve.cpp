@@ -52,8 +52,9 @@ constexpr int NEAREST_SAMPLES = 24;
 using Pair = double __attribute__((vector_size(16)));
 
 // A segment's speed |p'(u)| at two parameters at once. The velocity's coefficients are held in
-// both lanes (the square one already doubled, which is exact), and each lane does what
-// SplineCurve::Speed does, operation for operation, so a lane is Speed's to the bit.
+// both lanes (the square one already doubled, which is exact); each lane takes the velocity as
+// SplineCurve::Velocity does and the square root of its x, y, z squares summed in that order, so
+// a lane is the scalar speed to the bit.
 class Speeds {
 public:
     // `a`, `b` and `c` are a segment's cubic, square and linear coefficients.
@@ -227,10 +228,6 @@ V SplineCurve::Acceleration(const Segment& s, double u) {
     return s.a * (6.0 * u) + s.b * 2.0;
 }
 
-double SplineCurve::Speed(const Segment& s, double u) {
-    return Norm(Velocity(s, u));
-}
-
 double SplineCurve::ArcLength(const Segment& s, double u0, double u1) {
     return ArcLengthOf(Speeds(s.a, s.b, s.c), u0, u1);
 }
@@ -258,7 +255,7 @@ double SplineCurve::SolveLength(const Segment& s, double length) {
         } else {
             lo = u;
         }
-        double speed = Speed(s, u);
+        double speed = speeds.At(Pair{u, u})[0];
         double next = speed > 1e-12 ? u - g / speed : 0.5 * (lo + hi);
         if (!(next > lo && next < hi)) {
             next = 0.5 * (lo + hi);

@@ -68,7 +68,6 @@ private:
     static Vec At(const Segment& s, double u);
     static Vec Velocity(const Segment& s, double u);
     static Vec Acceleration(const Segment& s, double u);
-    static double Speed(const Segment& s, double u);
     // Arc length of one segment between u0 and u1 (negative when u1 < u0).
     static double ArcLength(const Segment& s, double u0, double u1);
     // Solves ArcLength(s, 0, u) = length for u in [0, 1].
