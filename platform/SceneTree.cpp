@@ -20,6 +20,9 @@ Entity& SceneTree::AddEntity(std::unique_ptr<Entity> owned, Transform* parent) {
         ReserveForEntities(entities_.capacity());
     }
     e.transform_.parent_ = parent;
+    if (parent != nullptr) {
+        e.transform_.carrierMoves_ = parent->carrierMoves_;
+    }
     AttachToParent(e.transform_, -1);
     e.activeInHierarchy_ = e.activeSelf_ && (parent == nullptr || parent->entity().activeInHierarchy_);
     hooks_.MarkChanged();

@@ -25,8 +25,8 @@ void Transform::MarkDirty(bool positionOnly) {
     }
     // Only when something below has trusted this transform's cache since the count last moved:
     // otherwise no cache below can be holding on to it.
-    if (childrenCheckedAt_ == world.carrierMoves_) {
-        ++world.carrierMoves_;
+    if (childrenCheckedAt_ == *carrierMoves_) {
+        ++*carrierMoves_;
     }
     // Once per round, and never for a destroyed transform: it may be deleted before the physics
     // reads the queue, and its colliders are going anyway.
@@ -36,7 +36,16 @@ void Transform::MarkDirty(bool positionOnly) {
     }
 }
 
-Transform::Transform(Entity& entity) : entity_(&entity), carrierMoves_(&entity.world().carrierMoves_) {}
+Transform::Transform(Entity& entity) : entity_(&entity), carrierMoves_(&treeMoves_) {}
+
+void Transform::JoinCount(uint64_t* count) {
+    carrierMoves_ = count;
+    checkedAt_ = UINT64_MAX;
+    childrenCheckedAt_ = UINT64_MAX;
+    for (Transform* child : children_) {
+        child->JoinCount(count);
+    }
+}
 
 uint64_t Transform::WalkVersion() const {
     uint64_t v = localStamp_;
@@ -52,7 +61,7 @@ uint64_t Transform::RefreshWorld() const {
     // Nothing up the parent chain changed since the cache was made.
     bool aboveStands;
     if (checkedAt_ == carrierMoves) {
-        // No parent anywhere moved or changed since the parents were last brought up to date, so
+        // No parent in the tree moved or changed since the parents were last brought up to date, so
         // their caches still hold: only this transform's own change (a newer stamp than any up
         // its chain) can be news. No walk up the parents.
         if (localStamp_ <= worldStamp_) {
@@ -140,8 +149,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
     return worldPose().TransformPoint(local);
 }
 
-Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    UpdateWorld();
+Vector3 Transform::InverseTransformPointTurned(Vector3 world) const {
     // The inverse scale is kept with the world values it was made from: a body's every step
     // writes its position through its parent's, which mostly stands.
     if (inverseStamp_ != worldStamp_) {
@@ -201,13 +209,20 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion q = rotation();
     Vector3 s = lossyScale();
     World& world = entity_->world();
-    // The chain above this transform changes: what was checked up it no longer holds.
-    ++world.carrierMoves_;
     world.DetachFromParent(*this);
     for (Transform* t = parent_; t != nullptr; t = t->parent_) {
         t->collidersInSubtree_ -= collidersInSubtree_;
     }
     parent_ = newParent;
+    // The chain above this transform changes: what was checked up it no longer holds. Within one
+    // tree (a bullet between its pool's lists) the tree's count moves; into another tree, or out
+    // to a tree of its own, the subtree takes that tree's count and forgets its checks.
+    uint64_t* count = parent_ != nullptr ? parent_->carrierMoves_ : &treeMoves_;
+    if (count == carrierMoves_) {
+        ++*carrierMoves_;
+    } else {
+        JoinCount(count);
+    }
     for (Transform* t = parent_; t != nullptr; t = t->parent_) {
         t->collidersInSubtree_ += collidersInSubtree_;
     }
@@ -243,7 +258,7 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int index) {
     World& world = entity_->world();
     // The chain above this transform changes: what was checked up it no longer holds.
-    ++world.carrierMoves_;
+    ++*carrierMoves_;
     world.DetachFromParent(*this);
     world.AttachToParent(*this, index);
     world.MarkTreeChanged();

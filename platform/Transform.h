@@ -75,7 +75,14 @@ public:
     }
 
     Vector3 TransformPoint(Vector3 local) const;
-    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 InverseTransformPoint(Vector3 world) const {
+        // Inline while the kept inverse still belongs to the world values and they neither turn
+        // nor scale, as for most holders of moving parts (a pool's bullets, a wall's cells).
+        if (UpdateWorld() == inverseStamp_ && onlyShifts_) {
+            return world - worldPosition_;
+        }
+        return InverseTransformPointTurned(world);
+    }
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
     Vector3 TransformVector(Vector3 local) const { return rotation() * Vector3::Scale(lossyScale(), local); }
@@ -103,7 +110,7 @@ public:
     Transform* Find(std::string_view path) const;
 
     uint64_t version() const {
-        // While no parent anywhere moved since the cache was checked, only this transform's own
+        // While no parent in its tree moved since the cache was checked, only this transform's own
         // stamp can be newer than the cached version.
         return checkedAt_ == *carrierMoves_ ? std::max(localStamp_, worldStamp_) : WalkVersion();
     }
@@ -127,10 +134,21 @@ private:
     }
     uint64_t RefreshWorld() const;
     uint64_t WalkVersion() const;
+    // InverseTransformPoint past its inline case: renews the kept inverse when the world values
+    // have changed since it was made.
+    Vector3 InverseTransformPointTurned(Vector3 world) const;
+
+    // Points every transform of a tree at its root's count of carrier moves, and forgets what
+    // they checked against the count they had.
+    void JoinCount(uint64_t* count);
 
     Entity* entity_;
-    // The World's count of moves of transforms that carry others (see UpdateWorld).
-    const uint64_t* carrierMoves_;
+    // The count of moves of transforms that carry others in this transform's tree: its root's
+    // own `treeMoves_` (see UpdateWorld). A move in one tree (the craft's) leaves the caches of
+    // every other tree (bullets, walls) trusted.
+    uint64_t* carrierMoves_;
+    // The count kept while this transform is a root.
+    uint64_t treeMoves_ = 0;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
@@ -144,7 +162,7 @@ private:
     uint64_t turnStamp_ = 0;
     // The version the cached world values belong to; no version is ever this large.
     mutable uint64_t worldStamp_ = UINT64_MAX;
-    // The World's count of carrier moves when the parents' caches were last brought up to date;
+    // The tree's count of carrier moves when the parents' caches were last brought up to date;
     // while it stands, they hold (the count never reaches this initial value).
     mutable uint64_t checkedAt_ = UINT64_MAX;
     // The count when a child last checked its cache against this one; a move while it stands
@@ -166,6 +184,8 @@ private:
     int32_t firstCollider_ = -1;
     // The rigid body the physics counts as this entity's (its first registered), or null.
     Rigidbody* body_ = nullptr;
-    // The World's collider-move round in which this transform was last queued for the physics.
+    // The World's collider-move round in which this transform was last queued for the physics, and
+    // the round in which the physics last walked it for the colliders it carries.
     uint64_t colliderMoveRound_ = 0;
+    uint64_t walkedRound_ = 0;
 };

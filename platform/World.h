@@ -168,6 +168,8 @@ public:
     uint64_t reparents() const { return reparents_; }
     // The transforms carrying colliders that moved since the last TakeMovedColliderCarriers.
     const std::vector<Transform*>& movedColliderCarriers() const { return movedColliderCarriers_; }
+    // The round those transforms were queued in; the next starts with TakeMovedColliderCarriers.
+    uint64_t colliderMoveRound() const { return colliderMoveRound_; }
     void TakeMovedColliderCarriers() {
         movedColliderCarriers_.clear();
         ++colliderMoveRound_;
@@ -234,10 +236,6 @@ private:
     SceneTree tree_{hooks_, routines_};
 
     uint64_t transformChanges_ = 0;
-    // Grows whenever a transform moves whose cache something below it has checked against since
-    // the count last grew, and whenever any transform is reparented: while it stands, every cache
-    // a transform has checked its parents against still holds (see Transform::UpdateWorld).
-    uint64_t carrierMoves_ = 0;
     uint64_t layerChanges_ = 0;
     uint64_t reparents_ = 0;
     // Transforms carrying colliders that moved since the physics last read the list, each once

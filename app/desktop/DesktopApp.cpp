@@ -163,10 +163,12 @@ DesktopApp::OpenResult DesktopApp::Open(std::ostream& err, std::string& reason) 
         // The driver compiles each program the first time it draws with it: the first screen's
         // are first drawn on a thread of their own, with the context, while this one
         // starts the game and makes that frame; RunFrame takes the context back to draw it.
+        const Letterbox::PixelRect viewport =
+            Letterbox::Fit(session_->world().screenSize(), window_.drawableSize());
         window_.ReleaseContext();
-        rehearsal_ = std::jthread([this] {
+        rehearsal_ = std::jthread([this, viewport] {
             window_.MakeCurrent();
-            renderer_->Rehearse();
+            renderer_->Rehearse(viewport);
             window_.ReleaseContext();
         });
     }

@@ -571,18 +571,24 @@ void GlRenderer::PrepareFirstFrame(const RenderFrame& frame) {
     textures_.Prepare(FrameSprites(frame));
 }
 
-void GlRenderer::Rehearse() {
+void GlRenderer::Rehearse(Letterbox::PixelRect viewport) {
     // What a game's first screen draws, each in the list (and so the states) it is drawn in:
     // the opaque surfaces lit (plain and textured), unlit and road-painted, the sky, a
     // see-through lit surface, the world's sprites, labels and shadow blob (fogged), and the
     // screen's sprites (one shrunk, one at its texture's size) and text.
+    viewport.width = std::max(viewport.width, 1);
+    viewport.height = std::max(viewport.height, 1);
     RenderFrame frame;
-    // The view and projection stay the identity: the unit box then fills the clip volume.
+    // The view stays the identity and the projection only shrinks: the unit box then covers
+    // about a pixel at the middle of the viewport.
     frame.hasCamera = true;
+    frame.projection(0, 0) = 2.0f / static_cast<float>(viewport.width);
+    frame.projection(1, 1) = 2.0f / static_cast<float>(viewport.height);
     const std::shared_ptr<const Mesh> box = Mesh::Primitive(MeshKind::Cube);
-    // Sprites are seldom a power of two on a side, nor single pixels (which sample otherwise).
+    // The driver prepares a sprite's program for whether its sides are powers of two, as most
+    // of the game's sprites' are; nor is the sprite a single pixel (which samples otherwise).
     auto makeSprite = [] {
-        return std::make_shared<Sprite>("rehearsal", 3, 3, std::vector<uint8_t>(3 * 3 * 4, 255));
+        return std::make_shared<Sprite>("rehearsal", 4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
     };
     const std::shared_ptr<const Sprite> sprite = makeSprite();
     struct Surface {
@@ -606,15 +612,17 @@ void GlRenderer::Rehearse() {
         const Vector3 corners[4] = {{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}};
         layer.Quad(corners, Vector2::zero, Vector2::one, Color::white, mode);
     };
-    // In the world: within the unit clip volume, whatever their size.
+    // In the world: within the clip volume, whatever their size.
     quad(frame.world, sprite, 0.5f, FillMode::Sprite);
     quad(frame.world, nullptr, 0.5f, FillMode::Glyph);
     quad(frame.world, nullptr, 0.5f, FillMode::Blob);
-    // Two sprites, not one: the same sprite's neighbouring quads are drawn as one run.
+    // Two sprites, not one: the same sprite's neighbouring quads are drawn as one run. A unit
+    // of the screen is a pixel: the sprite four texels across is drawn shrunk on one pixel
+    // and at its own size on four.
     quad(frame.screen, sprite, 1.0f, FillMode::Sprite);
-    quad(frame.screen, makeSprite(), 3.0f, FillMode::Sprite);
+    quad(frame.screen, makeSprite(), 4.0f, FillMode::Sprite);
     quad(frame.screen, nullptr, 1.0f, FillMode::Glyph);
-    frame.screenSize = {4.0f, 4.0f};
+    frame.screenSize = {static_cast<float>(viewport.width), static_cast<float>(viewport.height)};
 
     // The glyphs are read from a stand-in of the atlas's format: the atlas may still be baking.
     glGenTextures(1, &rehearsalAtlas_);
@@ -632,13 +640,15 @@ void GlRenderer::Rehearse() {
     GlTextureCache rehearsalTextures;
     textureSource_ = &rehearsalTextures;
     blurred_ = false;
-    vignette_ = {0.0f, 1.0f};
+    vignette_ = {0.0f, frame.screenSize.x / frame.screenSize.y};
     OffscreenTarget::BindWindow();
-    DrawScene(frame, {0, 0, 1, 1});
-    DrawScreen(frame, {0, 0, 4, 4});
+    DrawScene(frame, viewport);
+    DrawScreen(frame, viewport);
     rehearsing_ = false;
     textureSource_ = &textures_;
-    glFinish();
+    // Only the compiles were worth the wait: the driver fills in the pixels while the game
+    // makes its first frame.
+    glFlush();
     glDeleteTextures(1, &rehearsalAtlas_);
     rehearsalAtlas_ = 0;
 }

@@ -65,12 +65,15 @@ public:
     // Programs the last Init loaded from the cache instead of building them.
     int programsFromCache() const { return programsFromCache_; }
 
-    // Draws, into the window's lower-left pixels, a frame that has the driver prepare the
-    // programs, and the states they are drawn in, that a game's first screen needs (a software
-    // rasteriser compiles each pair at its first draw, 5 to 10 ms): done on another thread
-    // while the game makes that frame, its first draw then finds them ready. Reads nothing of
-    // the atlas. The frame drawn after covers those pixels.
-    void Rehearse();
+    // Draws, into `viewport` of the window (where its first frame will go), a frame that has
+    // the driver prepare the programs, and the states they are drawn in, that a game's first
+    // screen needs (a software rasteriser compiles each pair at its first draw, 5 to 10 ms):
+    // done on another thread while the game makes that frame, its first draw then finds them
+    // ready. The scene is cleared over the whole viewport as the first frame clears it (a clear
+    // of the whole window is the driver's own; one of part of it is drawn, and prepared like any
+    // draw), the sky covers it, and the surfaces and sprites are a pixel or so each. Reads
+    // nothing of the atlas. The frame drawn after covers those pixels.
+    void Rehearse(Letterbox::PixelRect viewport);
     // Has the pixels of the first frame's sprites made on other threads, without GL: callable
     // while Rehearse holds the context on another thread (the first Draw calls it otherwise).
     void PrepareFirstFrame(const RenderFrame& frame);

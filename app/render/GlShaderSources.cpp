@@ -234,7 +234,11 @@ void main() {
     float across = v_meshUv.x;
     float aa = fwidth(across) * 1.5;
     float edges = 1.0 - smoothstep(0.035, 0.035 + aa, min(across, 1.0 - across));
-    float dash = step(fract(v_meshUv.y * 0.5), 0.5);
+    // The dash also reads the pixel's depth, as a factor of exactly 1: a software rasteriser
+    // builds a triangle set-up routine for each layout of a program's inputs, counting which
+    // parts of gl_FragCoord it reads, and the other surface programs read all four. The road
+    // then shares their routine: one fewer to build before the first frame (about 6 ms).
+    float dash = step(fract(v_meshUv.y * 0.5), 0.5) * step(gl_FragCoord.z, 2.0);
     float centre = (1.0 - smoothstep(0.012, 0.012 + aa, abs(across - 0.5))) * dash;
 #if TEXTURED
     rgb = mix(rgb, v_paint * texel.a, max(edges, centre));

@@ -12,9 +12,9 @@ void BoxCollider::SetSize(Vector3 size) {
     ShapeChanged();
 }
 
-ColliderShape BoxCollider::ShapeAt(const Transform::Pose& pose) const {
-    return ColliderShape::Box(pose.TransformPoint(center_), pose.rotation,
-                              Vector3::Scale(pose.scale, size_) * 0.5f);
+ColliderShape BoxCollider::TurnedShape(Quaternion rotation, Vector3 scale) const {
+    return ColliderShape::Box(rotation * Vector3::Scale(scale, center_), rotation,
+                              Vector3::Scale(scale, size_) * 0.5f);
 }
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {

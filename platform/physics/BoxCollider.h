@@ -12,7 +12,7 @@ public:
     void SetCenter(Vector3 center);
     void SetSize(Vector3 size);
 
-    ColliderShape ShapeAt(const Transform::Pose& pose) const override;
+    ColliderShape TurnedShape(Quaternion rotation, Vector3 scale) const override;
 
     static void Describe(TypeBuilder<BoxCollider>& t);
 

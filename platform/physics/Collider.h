@@ -27,8 +27,15 @@ public:
 
     // The shape where the entity stands now.
     ColliderShape WorldShape() const;
-    // The shape with the entity's world placement `pose`.
-    virtual ColliderShape ShapeAt(const Transform::Pose& pose) const = 0;
+    // The shape with the entity's world placement `pose`: the turned shape moved by the position.
+    ColliderShape ShapeAt(const Transform::Pose& pose) const {
+        ColliderShape shape = TurnedShape(pose.rotation, pose.scale);
+        shape.center = pose.position + shape.center;
+        return shape;
+    }
+    // The shape as the entity's world rotation and scale make it, its centre left at the offset
+    // from the entity's position: a shape that only moves keeps all of it but the centre.
+    virtual ColliderShape TurnedShape(Quaternion rotation, Vector3 scale) const = 0;
     Bounds bounds() const { return WorldShape().bounds(); }
     Vector3 ClosestPoint(Vector3 point) const { return WorldShape().ClosestPoint(point); }
     // The rigid body on this entity or its nearest ancestor; null when there is none.

@@ -139,17 +139,15 @@ ColliderShape ColliderShape::Sphere(Vector3 center, float radius) {
     return s;
 }
 
-Bounds ColliderShape::bounds() const {
+Vector3 ColliderShape::reach() const {
     if (kind == Kind::Sphere) {
-        Vector3 r{radius, radius, radius};
-        return {center - r, center + r};
+        return {radius, radius, radius};
     }
     // The box's reach along each world axis: its axes' components there, weighted by the half size.
     const Vector3& h = halfExtents;
-    const Vector3 e{std::fabs(axes[0].x) * h.x + std::fabs(axes[1].x) * h.y + std::fabs(axes[2].x) * h.z,
-                    std::fabs(axes[0].y) * h.x + std::fabs(axes[1].y) * h.y + std::fabs(axes[2].y) * h.z,
-                    std::fabs(axes[0].z) * h.x + std::fabs(axes[1].z) * h.y + std::fabs(axes[2].z) * h.z};
-    return {center - e, center + e};
+    return {std::fabs(axes[0].x) * h.x + std::fabs(axes[1].x) * h.y + std::fabs(axes[2].x) * h.z,
+            std::fabs(axes[0].y) * h.x + std::fabs(axes[1].y) * h.y + std::fabs(axes[2].y) * h.z,
+            std::fabs(axes[0].z) * h.x + std::fabs(axes[1].z) * h.y + std::fabs(axes[2].z) * h.z};
 }
 
 Vector3 ColliderShape::ClosestPoint(Vector3 p) const {

@@ -31,7 +31,12 @@ struct ColliderShape {
     static ColliderShape Box(Vector3 center, Quaternion rotation, Vector3 halfExtents);
     static ColliderShape Sphere(Vector3 center, float radius);
 
-    Bounds bounds() const;
+    Bounds bounds() const {
+        const Vector3 r = reach();
+        return {center - r, center + r};
+    }
+    // How far the shape reaches from its centre along each world axis, which moving leaves as it is.
+    Vector3 reach() const;
     // The point of the shape nearest to `p`; `p` itself when it lies inside.
     Vector3 ClosestPoint(Vector3 p) const;
 

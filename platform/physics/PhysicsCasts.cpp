@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -103,11 +104,10 @@ void PhysicsCasts::Reserve(const std::array<size_t, PhysicsSettings::LAYER_COUNT
 
 bool PhysicsCasts::AnyCastable(int layerMask) {
     SortByLayer();
-    const uint32_t mask = static_cast<uint32_t>(layerMask);
-    for (int layer = 0; layer < PhysicsSettings::LAYER_COUNT; ++layer) {
-        if (((mask >> layer) & 1u) == 0) {
-            continue;
-        }
+    static_assert(PhysicsSettings::LAYER_COUNT == 32, "a mask's bits are its layers");
+    // The mask's layers in order, lowest first, without visiting the others.
+    for (uint32_t bits = static_cast<uint32_t>(layerMask); bits != 0; bits &= bits - 1) {
+        const int layer = std::countr_zero(bits);
         for (uint32_t i : proxiesOnLayer_[static_cast<size_t>(layer)]) {
             if (physics_.proxies_[i].collider->isActiveAndEnabled()) {
                 return true;

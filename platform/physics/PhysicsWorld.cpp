@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -44,6 +45,11 @@ constexpr int64_t MAX_CELLS_PER_COLLIDER = 64;
 constexpr float INF = std::numeric_limits<float>::infinity();
 
 const Bounds EMPTY_BOUNDS{{INF, INF, INF}, {-INF, -INF, -INF}};
+
+// Equal bit for bit (unlike ==, which takes -0 for 0 and no NaN for itself).
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 } // namespace
 
@@ -300,8 +306,18 @@ void PhysicsWorld::Place(uint32_t index) {
     }
     p.moved = true;
     MarkDirty(index);
-    p.shape = c.ShapeAt({t.worldPosition_, t.worldRotation_, t.worldScale_});
-    p.bounds = p.shape.bounds();
+    // Most colliders that move (bullets, falling cells) neither turn nor scale: bit for bit the
+    // same rotation and scale give the same turned shape.
+    if (!p.placed || c.shapeRevision_ != p.shapeRevision || !SameBits(t.worldRotation_, p.turnedRotation) ||
+        !SameBits(t.worldScale_, p.turnedScale)) {
+        p.shape = c.TurnedShape(t.worldRotation_, t.worldScale_);
+        p.offset = p.shape.center;
+        p.reach = p.shape.reach();
+        p.turnedRotation = t.worldRotation_;
+        p.turnedScale = t.worldScale_;
+    }
+    p.shape.center = t.worldPosition_ + p.offset;
+    p.bounds = {p.shape.center - p.reach, p.shape.center + p.reach};
     p.version = version;
     p.shapeRevision = c.shapeRevision_;
     p.placed = true;
@@ -349,10 +365,16 @@ void PhysicsWorld::TakeMoves() {
         world_.TakeMovedColliderCarriers();
         return;
     }
-    // Down each moved transform's subtree, only where colliders are.
+    // Down each moved transform's subtree, only where colliders are, and once: a craft, its body
+    // and its models all move in one frame, and the first walk found everything below them.
+    const uint64_t round = world_.colliderMoveRound();
     for (Transform* top : moved) {
+        if (top->walkedRound_ == round) {
+            continue;
+        }
         // The moved transform itself first, off the list: most carry their only collider.
         for (Transform* t = top;; t = walk_.back(), walk_.pop_back()) {
+            t->walkedRound_ = round;
             // The count of colliders below tells when the children holding them are all found, so
             // a model's many bare parts are passed over unread.
             uint32_t below = t->collidersInSubtree_;
@@ -363,8 +385,10 @@ void PhysicsWorld::TakeMoves() {
             for (size_t k = 0; below != 0 && k < t->children_.size(); ++k) {
                 Transform* child = t->children_[k];
                 if (child->collidersInSubtree_ != 0) {
-                    walk_.push_back(child);
                     below -= child->collidersInSubtree_;
+                    if (child->walkedRound_ != round) {
+                        walk_.push_back(child);
+                    }
                 }
             }
             if (walk_.empty()) {
@@ -585,7 +609,11 @@ void PhysicsWorld::RefreshColliders() {
         int layer = e.layer();
         bool trigger = c->isTrigger;
         Rigidbody* body = p.body;
-        ResolveBody(p);
+        // A body on the collider's own entity (a bullet's, a falling cell's) stays the nearest
+        // whatever moves: that check inline, the rest in ResolveBody.
+        if (p.bodyRevision != bodyRevision_ || body == nullptr || !body->IsAlive() || &body->entity() != &e) {
+            ResolveBody(p);
+        }
         changed = changed || layer != p.layer || trigger != p.isTrigger || body != p.body;
         p.changed = changed;
         if (!changed) {
@@ -595,7 +623,9 @@ void PhysicsWorld::RefreshColliders() {
         p.layer = layer;
         p.isTrigger = trigger;
         p.meetMask = settings_.MeetMask(layer);
-        Retag(i, LayerBit(layer));
+        if (p.layerBit != LayerBit(layer)) {
+            Retag(i, LayerBit(layer));
+        }
         if (p.meetMask != 0) {
             p.querier = true;
             queriers_.push_back(i);

@@ -139,6 +139,12 @@ private:
         // search for partners reads them without looking the cells up.
         uint32_t cellLists[LISTED_CELLS] = {};
         ColliderShape shape;
+        // The world rotation and scale the shape was last turned with, its centre's offset from
+        // the entity's position then, and its reach: while they stand, placing only adds the position.
+        Quaternion turnedRotation;
+        Vector3 turnedScale;
+        Vector3 offset;
+        Vector3 reach;
         // The next proxy of the same entity's colliders, or -1.
         int32_t nextOnEntity = -1;
         // Its transform may have moved since it was last placed.

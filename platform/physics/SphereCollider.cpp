@@ -14,10 +14,9 @@ void SphereCollider::SetRadius(float radius) {
     ShapeChanged();
 }
 
-ColliderShape SphereCollider::ShapeAt(const Transform::Pose& pose) const {
-    const Vector3 s = pose.scale;
-    float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    return ColliderShape::Sphere(pose.TransformPoint(center_), radius_ * scale);
+ColliderShape SphereCollider::TurnedShape(Quaternion rotation, Vector3 scale) const {
+    float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    return ColliderShape::Sphere(rotation * Vector3::Scale(scale, center_), radius_ * largest);
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {

@@ -11,7 +11,7 @@ public:
     void SetCenter(Vector3 center);
     void SetRadius(float radius);
 
-    ColliderShape ShapeAt(const Transform::Pose& pose) const override;
+    ColliderShape TurnedShape(Quaternion rotation, Vector3 scale) const override;
 
     static void Describe(TypeBuilder<SphereCollider>& t);
 

@@ -34,9 +34,11 @@ template <class T> bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-TEST(TransformCacheTest, WorldValuesMatchAFreshCompositionUnderRandomMovesAndReparents) {
+// Random moves, turns, scales, reparents (with `toRoots`, also out to trees of their own, so a
+// subtree changes the tree whose moves it counts), new children and reads.
+void CheckRandomMoves(uint32_t seed, bool toRoots) {
     World world(TestWorldOptions());
-    Random::InitState(7);
+    Random::InitState(seed);
     std::vector<Transform*> nodes;
     nodes.push_back(&world.CreateEntity("root").transform());
     // A chain (deep parents), a bush (many leaves under one parent) and a second root.
@@ -70,8 +72,8 @@ TEST(TransformCacheTest, WorldValuesMatchAFreshCompositionUnderRandomMovesAndRep
             t->SetLocalScale({1.0f + value() * 0.2f, 1.0f + value() * 0.2f, 1.0f + value() * 0.2f});
             break;
         case 3: {
-            Transform* parent = pick();
-            wrote = parent != t->parent() && parent != t && !parent->IsChildOf(*t);
+            Transform* parent = toRoots && Random::Range(0, 3) == 0 ? nullptr : pick();
+            wrote = parent != t->parent() && parent != t && (parent == nullptr || !parent->IsChildOf(*t));
             if (wrote) {
                 t->SetParent(parent, Random::Range(0, 2) == 0);
             }
@@ -119,6 +121,17 @@ TEST(TransformCacheTest, WorldValuesMatchAFreshCompositionUnderRandomMovesAndRep
         Composed want = Compose(*n);
         EXPECT_TRUE(SameBits(n->position(), want.position));
         EXPECT_TRUE(SameBits(n->rotation(), want.rotation));
+    }
+}
+
+TEST(TransformCacheTest, WorldValuesMatchAFreshCompositionUnderRandomMovesAndReparents) {
+    CheckRandomMoves(7, false);
+}
+
+TEST(TransformCacheTest, WorldValuesMatchAFreshCompositionAsSubtreesChangeTrees) {
+    for (uint32_t seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        CheckRandomMoves(seed, true);
     }
 }
 

@@ -265,7 +265,7 @@ TEST_F(GlRendererTest, ARehearsalPreparesTheFirstScreensProgramsAndLeavesNoTrace
         fresh.SetSharpFirstFrame(true);
         EXPECT_TRUE(fresh.Init(error)) << error;
         if (rehearsed) {
-            fresh.Rehearse();
+            fresh.Rehearse({0, 0, 270, 480});
         }
         built.afterRehearsal = fresh.programsBuilt();
         fresh.DrawInto(frame, target);

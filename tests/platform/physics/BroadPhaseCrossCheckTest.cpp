@@ -82,6 +82,61 @@ protected:
         }
     }
 
+    // Turns and rescales some holders and colliders, and reshapes a few: a collider keeps its
+    // turned shape only while its rotation and scale stand.
+    void Turn() {
+        for (int k = 0; k < 6; ++k) {
+            Entity& h = *holders[static_cast<size_t>(Pick(static_cast<int>(holders.size())))];
+            h.transform().SetRotation(Quaternion::Euler(Uniform(0, 360), Uniform(0, 360), Uniform(0, 360)));
+        }
+        for (int k = 0; k < 4; ++k) {
+            Collider& c = *colliders[static_cast<size_t>(Pick(static_cast<int>(colliders.size())))];
+            c.transform().SetLocalScale({Uniform(0.5f, 2), Uniform(0.5f, 2), Uniform(0.5f, 2)});
+            if (auto* box = dynamic_cast<BoxCollider*>(&c); box != nullptr && k % 2 == 0) {
+                box->SetSize({Uniform(0.2f, 5), Uniform(0.2f, 5), Uniform(0.2f, 5)});
+                box->SetCenter({Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
+            } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c); sphere != nullptr && k % 2 == 0) {
+                sphere->SetRadius(Uniform(0.1f, 3));
+                sphere->SetCenter({Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
+            }
+        }
+    }
+
+    // Steps the scene, stirring it in between, and checks every step's new contacts against the
+    // all-pairs search; returns how many were delivered.
+    int CheckContacts(int steps, bool turning) {
+        std::set<std::pair<std::string, std::string>> before;
+        int delivered = 0;
+        for (int step = 0; step < steps; ++step) {
+            contacts.clear();
+            StepPhysics();
+            std::set<std::pair<std::string, std::string>> now = OverlappingPairs();
+            std::multiset<std::pair<std::string, std::string>> expected;
+            for (const auto& p : now) {
+                if (!before.count(p)) {
+                    expected.insert(p);
+                    expected.insert(p);
+                }
+            }
+            std::multiset<std::pair<std::string, std::string>> heard;
+            for (const std::string& line : contacts) {
+                size_t colon = line.find(':');
+                heard.insert(std::minmax(line.substr(0, colon), line.substr(colon + 1)));
+            }
+            EXPECT_EQ(heard, expected) << "step " << step;
+            if (heard != expected) {
+                break;
+            }
+            delivered += static_cast<int>(expected.size());
+            before = now;
+            Stir();
+            if (turning) {
+                Turn();
+            }
+        }
+        return delivered;
+    }
+
     bool Eligible(const Collider& c) const { return c.isActiveAndEnabled(); }
 
     std::set<std::pair<std::string, std::string>> OverlappingPairs() {
@@ -115,30 +170,13 @@ protected:
 TEST_F(BroadPhaseCrossCheck, ContactsMatchAnAllPairsSearch) {
     BuildScene(240);
     Settle();
-    std::set<std::pair<std::string, std::string>> before;
-    int delivered = 0;
-    for (int step = 0; step < 60; ++step) {
-        contacts.clear();
-        StepPhysics();
-        std::set<std::pair<std::string, std::string>> now = OverlappingPairs();
-        std::multiset<std::pair<std::string, std::string>> expected;
-        for (const auto& p : now) {
-            if (!before.count(p)) {
-                expected.insert(p);
-                expected.insert(p);
-            }
-        }
-        std::multiset<std::pair<std::string, std::string>> heard;
-        for (const std::string& line : contacts) {
-            size_t colon = line.find(':');
-            heard.insert(std::minmax(line.substr(0, colon), line.substr(colon + 1)));
-        }
-        ASSERT_EQ(heard, expected) << "step " << step;
-        delivered += static_cast<int>(expected.size());
-        before = now;
-        Stir();
-    }
-    EXPECT_GT(delivered, 100) << "the scene is busy enough to mean something";
+    EXPECT_GT(CheckContacts(60, false), 100) << "the scene is busy enough to mean something";
+}
+
+TEST_F(BroadPhaseCrossCheck, ContactsMatchWhileCollidersTurnAndReshape) {
+    BuildScene(240);
+    Settle();
+    EXPECT_GT(CheckContacts(60, true), 100);
 }
 
 TEST_F(BroadPhaseCrossCheck, CastsMatchTryingEveryCollider) {

@@ -45,6 +45,58 @@ TEST_F(MovedCarrierTest, AnAncestorsMoveReachesCollidersDeepBelowIt) {
     EXPECT_NEAR(hit.distance, 6.5f, 1e-5) << "a move between two steps";
 }
 
+TEST_F(MovedCarrierTest, CarriersMovedTogetherReachEveryColliderBelowThem) {
+    // A craft, its body and its model move in one frame, the parent first or the child first; a
+    // collider sits on each level and one more beside the model. All stand off the probe's line.
+    Entity& craft = Make("craft", {10, 0, 0});
+    Entity& body = Make("body", {10, 0, 0}, "Default", &craft);
+    Entity& model = Make("model", {7, 0, 0}, "Default", &body);
+    Entity& side = Make("side", {13, 0, 0}, "Default", &body);
+    for (Entity* e : {&craft, &body, &model, &side}) {
+        AddSphere(*e, 0.5f, false);
+    }
+    StepPhysics();
+    auto hitAt = [&](float x) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 0, -200}, Vector3::forward, hit, 1000.0f, LayerMask::GetMask({"Default"}))
+                   ? hit.point.z
+                   : -1.0f; // nothing within reach
+    };
+    struct Case {
+        const char* order;
+        bool childFirst;
+        float craftZ;
+        float bodyZ;
+        float modelZ;
+    };
+    for (const Case& c : {Case{"parent first", false, 30, 1, 1}, Case{"child first", true, 40, 2, 2},
+                          Case{"parent first again", false, 50, 3, 0}}) {
+        SCOPED_TRACE(c.order);
+        if (c.childFirst) {
+            model.transform().SetLocalPosition({-3, 0, c.modelZ});
+            body.transform().SetLocalPosition({0, 0, c.bodyZ});
+            craft.transform().SetPosition({10, 0, c.craftZ});
+        } else {
+            craft.transform().SetPosition({10, 0, c.craftZ});
+            body.transform().SetLocalPosition({0, 0, c.bodyZ});
+            model.transform().SetLocalPosition({-3, 0, c.modelZ});
+        }
+        StepPhysics();
+        // Each sphere is the nearest along a line of its own (the body's stands behind the craft's).
+        EXPECT_NEAR(hitAt(7), c.craftZ + c.bodyZ + c.modelZ - 0.5f, 1e-4f);
+        EXPECT_NEAR(hitAt(13), c.craftZ + c.bodyZ - 0.5f, 1e-4f);
+        EXPECT_NEAR(hitAt(10), c.craftZ - 0.5f, 1e-4f) << "the craft's own sphere is the nearest";
+        craft.transform().SetPosition({10, 0, 300});
+        StepPhysics();
+        EXPECT_NEAR(hitAt(13), 300 + c.bodyZ - 0.5f, 1e-4f) << "all moved away together";
+        craft.transform().SetPosition({10, 0, c.craftZ});
+        body.transform().SetLocalPosition({0, 0, 0});
+        body.transform().SetLocalPosition({0, 0, c.bodyZ});
+        StepPhysics();
+        EXPECT_NEAR(hitAt(13), c.craftZ + c.bodyZ - 0.5f, 1e-4f);
+    }
+}
+
 TEST_F(MovedCarrierTest, ReparentedCollidersFollowTheirNewParentOnly) {
     Entity& oldParent = Make("old", {0, 0, 0});
     Entity& newParent = Make("new", {0, 0, 0});
