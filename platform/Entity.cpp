@@ -58,5 +58,8 @@ void Entity::OnHierarchyChanged() {
     Transform* parent = transform_.parent();
     bool parentActive = parent == nullptr || parent->entity().activeInHierarchy_;
     world_->SetActiveInHierarchy(*this, parentActive);
-    world_->MarkTreeChanged();
+    // Only a move of something hooked reorders the hook lists.
+    if (hookedInSubtree_ != 0) {
+        world_->MarkTreeChanged();
+    }
 }

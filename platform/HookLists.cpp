@@ -96,29 +96,41 @@ void HookLists::Rebuild(const std::vector<Transform*>& roots) {
     const uint8_t resting = drawn_ ? 0 : ANY_HOOK;
     // Inactive subtrees too: switching something on must not need a rebuild.
     for (Transform* root : roots) {
-        root->entity().ForEachInTree(true, [&](const Entity& e) {
-            if (e.hookedInSubtree_ == 0) {
-                return false;
-            }
-            for (const auto& c : e.components_) {
-                if (c->destroyed_ || !c->created_) {
-                    continue;
-                }
-                const uint8_t hooks = c->hookMask_ & ~(c->picturedHooks_ & resting);
-                if (hooks & HOOK_FRAME) {
-                    frameList_.push_back(c.get());
-                }
-                if (hooks & HOOK_AFTER_FRAME) {
-                    afterFrameList_.push_back(c.get());
-                }
-                if (hooks & HOOK_PHYSICS_STEP) {
-                    physicsList_.push_back(c.get());
-                }
-            }
-            return true;
-        });
+        if (Walks(*root->entity_)) {
+            Collect(*root->entity_, resting);
+        }
     }
     changed_ = false;
+}
+
+bool HookLists::Walks(const Entity& e) {
+    return e.hookedInSubtree_ != 0 && !e.destroyed_;
+}
+
+void HookLists::Collect(const Entity& e, uint8_t resting) {
+    for (const auto& c : e.components_) {
+        // Most components (colliders, bodies, meshes) have no hook at all: that is read first.
+        const uint8_t hooks = c->hookMask_ & ~(c->picturedHooks_ & resting);
+        if (hooks == 0 || c->destroyed_ || !c->created_) {
+            continue;
+        }
+        if (hooks & HOOK_FRAME) {
+            frameList_.push_back(c.get());
+        }
+        if (hooks & HOOK_AFTER_FRAME) {
+            afterFrameList_.push_back(c.get());
+        }
+        if (hooks & HOOK_PHYSICS_STEP) {
+            physicsList_.push_back(c.get());
+        }
+    }
+    // A child is looked at only when something below it is hooked: most of a level's objects
+    // (and most of each pooled bullet) hold no hook.
+    for (const Transform* child : e.transform_.children_) {
+        if (Walks(*child->entity_)) {
+            Collect(*child->entity_, resting);
+        }
+    }
 }
 
 template <uint8_t HOOK> void HookLists::RunList(const std::vector<Component*>& list) {
@@ -129,7 +141,8 @@ template <uint8_t HOOK> void HookLists::RunList(const std::vector<Component*>& l
     Component* const* items = list.data();
     for (size_t i = 0; i < count; ++i) {
         Component* c = items[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->entity_->activeInHierarchy_) {
+        // Switched off first: most of what a walk passes over is pooled objects at rest.
+        if (!c->entity_->activeInHierarchy_ || c->destroyed_ || !c->started_ || !c->enabled_) {
             continue;
         }
         if constexpr (HOOK == HOOK_FRAME) {

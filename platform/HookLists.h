@@ -12,6 +12,7 @@
 #include <vector>
 
 class Component;
+class Entity;
 class Transform;
 
 class HookLists {
@@ -42,6 +43,10 @@ public:
 
 private:
     void Rebuild(const std::vector<Transform*>& roots);
+    // Whether the walk goes into `e`: a live entity with a hooked component at or below it.
+    static bool Walks(const Entity& e);
+    // Appends the hooks of `e` and then of its subtree, in tree order.
+    void Collect(const Entity& e, uint8_t resting);
     template <uint8_t HOOK> void RunList(const std::vector<Component*>& list);
 
     bool changed_ = true;

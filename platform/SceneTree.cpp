@@ -58,7 +58,10 @@ void SceneTree::DetachFromParent(Transform& t) {
     if (it != siblings.end()) {
         siblings.erase(it);
     }
-    hooks_.MarkChanged();
+    // The hook lists hold only hooked components: moving what holds none leaves them be.
+    if (t.entity_->hookedInSubtree_ != 0) {
+        hooks_.MarkChanged();
+    }
 }
 
 void SceneTree::AttachToParent(Transform& t, int index) {
@@ -69,7 +72,9 @@ void SceneTree::AttachToParent(Transform& t, int index) {
         siblings.insert(siblings.begin() + index, &t);
     }
     HookLists::CountHooked(t.parent_, t.entity_->hookedInSubtree_);
-    hooks_.MarkChanged();
+    if (t.entity_->hookedInSubtree_ != 0) {
+        hooks_.MarkChanged();
+    }
 }
 
 Entity* SceneTree::Find(std::string_view path) const {
@@ -214,7 +219,9 @@ void SceneTree::MarkComponentDestroyed(Component& c) {
     c.destroyed_ = true;
     c.MarkDestroyed();
     routines_.StopAll(c);
-    hooks_.MarkChanged();
+    if (c.created_ && (c.hookMask_ & (HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP))) {
+        hooks_.MarkChanged();
+    }
 }
 
 void SceneTree::MarkEntityDestroyed(Entity& top) {
@@ -230,7 +237,9 @@ void SceneTree::MarkEntityDestroyed(Entity& top) {
         }
     });
     destroyedEntities_.push_back(&top);
-    hooks_.MarkChanged();
+    if (top.hookedInSubtree_ != 0) {
+        hooks_.MarkChanged();
+    }
 }
 
 void SceneTree::Destroy(Entity& entity, float delaySeconds, int frame) {
@@ -320,6 +329,8 @@ void SceneTree::FlushDestroyed() {
     if (destroyedEntities_.empty() && destroyedComponents_.empty()) {
         return;
     }
+    // Whether a hooked component goes, which the hook lists may still hold.
+    bool hooked = false;
     // OnDestroy may destroy more; keep going until nothing new is marked.
     while (!destroyedEntities_.empty() || !destroyedComponents_.empty()) {
         // The lists trade places with kept, empty ones, so marking more (now or in a later frame)
@@ -352,6 +363,7 @@ void SceneTree::FlushDestroyed() {
             }
             if (c->created_ && (c->hookMask_ & (HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP))) {
                 HookLists::CountHooked(&owner.transform_, -1);
+                hooked = true;
             }
             hooks_.CountPresent(c->hookMask_, -1);
             --componentCount_;
@@ -363,6 +375,7 @@ void SceneTree::FlushDestroyed() {
             // Deepest first, from a kept list (walked by index from where this tree's part starts).
             const size_t base = deleteOrder_.size();
             e->WalkSubtree([&](Entity& ce) { deleteOrder_.push_back(&ce); });
+            hooked = hooked || e->hookedInSubtree_ != 0;
             DetachFromParent(e->transform_);
             for (size_t k = deleteOrder_.size(); k > base; --k) {
                 DeleteEntity(*deleteOrder_[k - 1]);
@@ -374,7 +387,9 @@ void SceneTree::FlushDestroyed() {
         entities.clear();
         spareEntities_ = std::move(entities);
     }
-    hooks_.MarkChanged();
+    if (hooked) {
+        hooks_.MarkChanged();
+    }
 }
 
 void SceneTree::DeleteEntity(Entity& e) {

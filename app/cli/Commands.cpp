@@ -1,5 +1,7 @@
 #include "app/cli/Commands.h"
 
+#include "app/cli/HeapRoom.h"
+#include "app/cli/RunArena.h"
 #include "app/headless/BalanceRunner.h"
 #include "app/headless/ReplayPlayback.h"
 #include "app/headless/ShotRunner.h"
@@ -165,6 +167,13 @@ int Sim(const CommandLine& commandLine) {
     if (failed) {
         return BAD_INPUT;
     }
+    // One run, then the process ends: its objects come from an arena never handed back (not for
+    // a replay, which builds the level again at each restart), and the heap the C library still
+    // serves grows in large pages.
+    if (!sim.replay) {
+        RunArena::Start();
+    }
+    HeapRoom::MakeRoom();
     SimRunner runner(std::move(sim));
     runner.SetProcessEndsAfter(true);
     return runner.Run(std::cout, std::cerr);

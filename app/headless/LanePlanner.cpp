@@ -205,27 +205,26 @@ void LanePlanner::Advance(const LaneCraft& craft, size_t k, int& lo, int& hi) {
     // reach a target form a window that slides right as the target does, and the targets
     // reached from [lo, hi] are [low_[lo], high_[hi]].
     const float share = Share(craft, seconds);
-    for (int j = lo; j <= hi; ++j) {
-        const float xj = x[static_cast<size_t>(j)];
-        low_[static_cast<size_t>(j)] = std::min(
-            j, std::max(0, static_cast<int>(std::ceil((xj + (-clamp - xj) * share) / STEP - 1e-4f)) + half));
-        high_[static_cast<size_t>(j)] = std::max(
-            j, std::min(bins - 1,
-                        static_cast<int>(std::floor((xj + (clamp - xj) * share) / STEP + 1e-4f)) + half));
-    }
-    const int targetLo = low_[static_cast<size_t>(lo)];
-    const int targetHi = high_[static_cast<size_t>(hi)];
-    ValueSlice(slices[k]);
     // max over the window of score(j) - cost |x(i) - x(j)|, split at i into the sources on
     // the left (score + cost x(j), less cost x(i)) and on the right (score - cost x(j), plus
     // cost x(i)), each a sliding-window maximum.
     const float cost = MoveCost(slices[k].distance, 1.0f);
     for (int j = lo; j <= hi; ++j) {
         const size_t s = static_cast<size_t>(j);
-        leftKey_[s] = best_[s] + cost * x[s];
-        rightKey_[s] = best_[s] - cost * x[s];
+        const float xj = x[s];
+        low_[s] = std::min(
+            j, std::max(0, static_cast<int>(std::ceil((xj + (-clamp - xj) * share) / STEP - 1e-4f)) + half));
+        high_[s] = std::max(
+            j, std::min(bins - 1,
+                        static_cast<int>(std::floor((xj + (clamp - xj) * share) / STEP + 1e-4f)) + half));
+        leftKey_[s] = best_[s] + cost * xj;
+        rightKey_[s] = best_[s] - cost * xj;
     }
-    std::fill(next_.begin(), next_.end(), NONE);
+    const int targetLo = low_[static_cast<size_t>(lo)];
+    const int targetHi = high_[static_cast<size_t>(hi)];
+    ValueSlice(slices[k]);
+    // Only the bins this slice can be passed at are read from here on (and by the next slice).
+    std::fill(next_.begin() + targetLo, next_.begin() + targetHi + 1, NONE);
     int* from = &from_[k * width];
     // Sources on the left of target i that reach it: [first, min(i, hi)], first being the
     // smallest whose reach ends at i or beyond.

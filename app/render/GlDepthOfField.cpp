@@ -28,6 +28,7 @@ bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
     stretchPicture_ = stretch_.Uniform("u_picture");
+    stretchBorder_ = stretch_.Uniform("u_border");
     glGenVertexArrays(1, &emptyArray_);
     return true;
 }
@@ -68,6 +69,21 @@ bool GlDepthOfField::Overlay(const Settings& settings, float distance, GLenum te
     return true;
 }
 
+void GlDepthOfField::Stretch(int width, int height) {
+    // A filtered read reaches past the picture's edge only within about a texel of it, which is
+    // at most half a pixel at these sizes (the picture is magnified); the rasteriser fetches up
+    // to three pixels past a block's end.
+    constexpr int BORDER_PIXELS = 8;
+    if (width <= 2 * BORDER_PIXELS || height <= 2 * BORDER_PIXELS) {
+        glUniform2f(stretchBorder_, 0.0f, 0.0f);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        return;
+    }
+    glUniform2f(stretchBorder_, static_cast<float>(BORDER_PIXELS) / static_cast<float>(width),
+                static_cast<float>(BORDER_PIXELS) / static_cast<float>(height));
+    glDrawArrays(GL_TRIANGLES, 0, 30);
+}
+
 int GlDepthOfField::Blur() {
     const OffscreenTarget& scene = *scene_;
     glDisable(GL_SCISSOR_TEST);
@@ -89,6 +105,8 @@ int GlDepthOfField::Blur() {
         // mean: the stretch, on the rasteriser's fast path where the copy is colour alone.
         stretch_.Use();
         glUniform1i(stretchPicture_, 0);
+        // Every read lies inside the scene: no border.
+        glUniform2f(stretchBorder_, 0.0f, 0.0f);
         vertices = 6;
     } else {
         downsample_.Use();
@@ -135,7 +153,7 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
         stretch_.Use();
         glUniform1i(stretchPicture_, 0);
         glBindTexture(GL_TEXTURE_2D, blurred_.colorTexture());
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        Stretch(scene.width(), scene.height());
 
         if (picture_ != nullptr) {
             picture_->BindColor();
@@ -145,7 +163,7 @@ int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewp
         glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         glDisable(GL_BLEND);
         glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        Stretch(viewport.width, viewport.height);
         glEnable(GL_SCISSOR_TEST);
         glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
         return 2;

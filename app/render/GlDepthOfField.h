@@ -85,12 +85,17 @@ public:
 private:
     // Draws the overlay at `distance` along the view where the depth test `test` passes.
     bool Overlay(const Settings& settings, float distance, GLenum test);
+    // Draws the stretch program (in use, its picture bound) over a viewport of `width` x
+    // `height` pixels: its inside, where every filtered read lies within the picture, apart
+    // from a thin border that reaches its edges.
+    void Stretch(int width, int height);
 
     GlShader downsample_;
     GlShader blur_;
     GlShader overlay_;
     GlShader stretch_;
     GLint stretchPicture_ = -1;
+    GLint stretchBorder_ = -1;
     struct {
         GLint scene, sceneSize, tap;
     } downsampleUniforms_{};

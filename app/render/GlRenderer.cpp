@@ -97,6 +97,68 @@ bool Untinted(const FreeVertex* vertices, uint32_t count) {
     });
 }
 
+bool SameVertex(const FreeVertex& a, const FreeVertex& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.u == b.u && a.v == b.v && a.r == b.r && a.g == b.g &&
+           a.b == b.b && a.a == b.a && a.mode == b.mode;
+}
+
+} // namespace
+
+// A quad of the screen layer, as FreeLayer::Quad gives it (corners 0 1 2, 0 2 3), square to the
+// screen and textured along its sides, at least this many pixels from each edge inwards is its
+// inside: a filtered read there lies within the texture even where the rasteriser fetches up to
+// three pixels past a block's end.
+constexpr float CUT_BORDER_PIXELS = 8.0f;
+
+bool GlRenderer::CutQuad(const FreeVertex* quad, float pixelsPerUnit, std::vector<FreeVertex>& out) {
+    const FreeVertex& c0 = quad[0];
+    const FreeVertex& c1 = quad[1];
+    const FreeVertex& c2 = quad[2];
+    const FreeVertex& c3 = quad[5];
+    if (!SameVertex(quad[3], c0) || !SameVertex(quad[4], c2) || c0.y != c1.y || c1.x != c2.x ||
+        c2.y != c3.y || c3.x != c0.x || c0.v != c1.v || c1.u != c2.u || c2.v != c3.v || c3.u != c0.u ||
+        c0.z != c1.z || c0.z != c2.z || c0.z != c3.z) {
+        return false;
+    }
+    const float width = std::abs(c1.x - c0.x) * pixelsPerUnit;
+    const float height = std::abs(c3.y - c0.y) * pixelsPerUnit;
+    if (!(width > 3.0f * CUT_BORDER_PIXELS && height > 3.0f * CUT_BORDER_PIXELS)) {
+        return false;
+    }
+    // Along the sides from corner 0, as shares of the quad; the outer edges stay exactly where
+    // they were, and edges that two parts share are worked out once.
+    const float across[4] = {0.0f, CUT_BORDER_PIXELS / width, 1.0f - CUT_BORDER_PIXELS / width, 1.0f};
+    const float up[4] = {0.0f, CUT_BORDER_PIXELS / height, 1.0f - CUT_BORDER_PIXELS / height, 1.0f};
+    float x[4], u[4], y[4], v[4];
+    for (int i = 0; i < 4; ++i) {
+        x[i] = i == 0 ? c0.x : i == 3 ? c1.x : c0.x + (c1.x - c0.x) * across[i];
+        u[i] = i == 0 ? c0.u : i == 3 ? c1.u : c0.u + (c1.u - c0.u) * across[i];
+        y[i] = i == 0 ? c0.y : i == 3 ? c3.y : c0.y + (c3.y - c0.y) * up[i];
+        v[i] = i == 0 ? c0.v : i == 3 ? c3.v : c0.v + (c3.v - c0.v) * up[i];
+    }
+    // The inside, then the border below, above, left and right, by their first and last
+    // column and row of the grid above.
+    constexpr int PARTS[5][4] = {{1, 1, 2, 2}, {0, 0, 3, 1}, {0, 2, 3, 3}, {0, 1, 1, 2}, {2, 1, 3, 2}};
+    for (const auto& part : PARTS) {
+        auto corner = [&](int column, int row) {
+            FreeVertex vertex = c0;
+            vertex.x = x[column];
+            vertex.u = u[column];
+            vertex.y = y[row];
+            vertex.v = v[row];
+            return vertex;
+        };
+        const FreeVertex corners[4] = {corner(part[0], part[1]), corner(part[2], part[1]),
+                                       corner(part[2], part[3]), corner(part[0], part[3])};
+        for (int index : {0, 1, 2, 0, 2, 3}) {
+            out.push_back(corners[index]);
+        }
+    }
+    return true;
+}
+
+namespace {
+
 // Draws that can share one instanced call, given the mesh each is drawn with.
 bool SameBatch(const Mesh* meshA, const MeshDraw& a, const Mesh* meshB, const MeshDraw& b) {
     return meshA == meshB && a.shader == b.shader && a.texture == b.texture && a.mirrored == b.mirrored;
@@ -797,6 +859,38 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     if (runs_.empty()) {
         return;
     }
+    bool anyPlain = false;
+    for (FreeRun& run : runs_) {
+        // An interface sprite drawn untinted and about as large as its texture is read from the
+        // full-size level alone by a program that does nothing but read it: a software rasteriser
+        // draws that on its fast path for 8-bit colour.
+        run.plain = !fog && run.mode == static_cast<int>(FillMode::Sprite) && run.draw->texture &&
+                    Untinted(&freeVertices_[run.first], run.count) &&
+                    LargestShrink(&freeVertices_[run.first], run.count, *run.draw->texture, pixelsPerUnit) <=
+                        MIPMAP_FREE_SHRINK;
+        anyPlain = anyPlain || run.plain;
+    }
+    if (anyPlain) {
+        // That fast path reads more slowly, clamped, for every block of pixels that reaches the
+        // texture's edges, so a plain sprite's quad is drawn as its inside and a thin border.
+        cutVertices_.clear();
+        for (FreeRun& run : runs_) {
+            const uint32_t first = static_cast<uint32_t>(cutVertices_.size());
+            const uint32_t end = run.first + run.count;
+            for (uint32_t i = run.first; i < end;) {
+                if (run.plain && i + 6 <= end && CutQuad(&freeVertices_[i], pixelsPerUnit, cutVertices_)) {
+                    i += 6;
+                    continue;
+                }
+                cutVertices_.insert(cutVertices_.end(), freeVertices_.begin() + i,
+                                    freeVertices_.begin() + i + 3);
+                i += 3;
+            }
+            run.first = first;
+            run.count = static_cast<uint32_t>(cutVertices_.size()) - first;
+        }
+        freeVertices_.swap(cutVertices_);
+    }
     if (!rehearsing_ && std::any_of(runs_.begin(), runs_.end(), [](const FreeRun& run) {
             return run.mode == static_cast<int>(FillMode::Glyph);
         })) {
@@ -817,13 +911,7 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
                                 static_cast<float>(rehearsing_ ? 1 : atlasHeight_)};
     const Variant* current = nullptr;
     for (const FreeRun& run : runs_) {
-        // An interface sprite drawn untinted and about as large as its texture is read from the
-        // full-size level alone by a program that does nothing but read it: a software rasteriser
-        // draws that on its fast path for 8-bit colour.
-        const bool plain = !fog && run.mode == static_cast<int>(FillMode::Sprite) && run.draw->texture &&
-                           Untinted(&freeVertices_[run.first], run.count) &&
-                           LargestShrink(&freeVertices_[run.first], run.count, *run.draw->texture,
-                                         pixelsPerUnit) <= MIPMAP_FREE_SHRINK;
+        const bool plain = run.plain;
         Variant& program = plain ? plainSprite_ : free_[(fog ? FILL_MODES : 0) + run.mode];
         if (!Ready(program)) {
             continue;

@@ -147,6 +147,10 @@ private:
     // vertices' positions.
     void DrawFree(const RenderFrame& frame, const FreeLayer& layer, const Matrix4x4& viewProjection, bool fog,
                   float pixelsPerUnit = 1.0f);
+    // Appends the six vertices of a plain sprite's quad (at `pixelsPerUnit` pixels per unit) as
+    // five quads, its inside and the border around it, whose filtered reads of the texture agree
+    // with the whole quad's; false (nothing appended) for anything else or a quad too small.
+    static bool CutQuad(const FreeVertex* quad, float pixelsPerUnit, std::vector<FreeVertex>& out);
     void UploadAtlas();
     void BindTexture(const std::shared_ptr<const Sprite>& sprite, GLuint sampler);
     Variant& ProgramFor(const MeshDraw& draw);
@@ -234,6 +238,10 @@ private:
         int mode;
         uint32_t first;
         uint32_t count;
+        // Drawn by the plain sprite program.
+        bool plain = false;
     };
     std::vector<FreeRun> runs_;
+    // The free vertices again, with the plain sprites' quads cut into an inside and a border.
+    std::vector<FreeVertex> cutVertices_;
 };

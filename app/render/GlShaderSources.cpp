@@ -428,12 +428,26 @@ void main() {
 )";
 
 const char* const COMPOSITE_VERTEX = R"(
+// The viewport's width and height of the border (0 to 0.5 of the viewport each way).
+uniform vec2 u_border;
 out vec2 v_uv;
 void main() {
-    // Two triangles that make the viewport's rectangle.
-    int corner = gl_VertexID;
+    // Five rectangles of two triangles each that tile the viewport: its inside, then the
+    // border around it (below, above, left, right). A software rasteriser reads a texture
+    // clamped at its edges more slowly, for every block of pixels that reaches them, so the
+    // blocks that do are kept to a thin border.
+    int corner = gl_VertexID % 6;
     vec2 p = vec2(corner == 1 || corner == 3 || corner == 4 ? 1.0 : 0.0,
                   corner == 2 || corner == 4 || corner == 5 ? 1.0 : 0.0);
+    vec2 lo = u_border;
+    vec2 hi = 1.0 - u_border;
+    int part = gl_VertexID / 6;
+    vec4 rect = part == 0 ? vec4(lo, hi)
+              : part == 1 ? vec4(0.0, 0.0, 1.0, lo.y)
+              : part == 2 ? vec4(0.0, hi.y, 1.0, 1.0)
+              : part == 3 ? vec4(0.0, lo.y, lo.x, hi.y)
+                          : vec4(hi.x, lo.y, 1.0, hi.y);
+    p = vec2(p.x == 0.0 ? rect.x : rect.z, p.y == 0.0 ? rect.y : rect.w);
     v_uv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }

@@ -33,7 +33,10 @@ bool Content::Resolve(std::string_view resourcePath, std::string_view extension,
     }
     fs::path candidate = root_ / relative;
     std::error_code ec;
-    fs::file_status status = fs::status(candidate, ec);
+    // One look at the path itself; only a link is followed in a second.
+    const fs::file_status itself = fs::symlink_status(candidate, ec);
+    const bool link = fs::is_symlink(itself);
+    fs::file_status status = link ? fs::status(candidate, ec) : itself;
     if (!fs::exists(status)) {
         error = "no file " + relative + " under the content root";
         return false;
@@ -55,7 +58,7 @@ bool Content::Resolve(std::string_view resourcePath, std::string_view extension,
         known = cache_->canonicalFolders.emplace(folder.string(), std::move(resolved)).first;
     }
     fs::path canonical = known->second / candidate.filename();
-    if (fs::is_symlink(fs::symlink_status(candidate, ec))) {
+    if (link) {
         canonical = fs::canonical(candidate, ec);
         if (ec) {
             error = "cannot resolve " + relative + ": " + ec.message();

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -14,15 +17,15 @@ bool IsEntityKey(const std::string& key) {
     // By length first: most keys ("components", "children", field names) then need no compare.
     switch (key.size()) {
     case 3:
-        return key == "tag";
+        return key == "tag"sv;
     case 4:
-        return key == "name";
+        return key == "name"sv;
     case 5:
-        return key == "layer" || key == "scale";
+        return key == "layer"sv || key == "scale"sv;
     case 6:
-        return key == "active";
+        return key == "active"sv;
     case 8:
-        return key == "position" || key == "rotation";
+        return key == "position"sv || key == "rotation"sv;
     default:
         return false;
     }
@@ -144,11 +147,11 @@ int TemplateParser::ParseEntity(const Json& json, int parent, int scope) {
         if (ApplyEntityKey(key, value, node)) {
             continue;
         }
-        if (key == "components") {
+        if (key == "components"sv) {
             ParseComponents(value, node, scope, false);
-        } else if (key == "children") {
+        } else if (key == "children"sv) {
             ParseChildren(value, node, scope);
-        } else if (key == "overrides") {
+        } else if (key == "overrides"sv) {
             reader_.Error("\"overrides\" only applies to a nested template (an entity with \"template\")");
         } else {
             reader_.Error("unknown key \"" + key + "\"");
@@ -201,7 +204,7 @@ int TemplateParser::ParseNested(const Json& json, int parent, int scope) {
     // Override paths name entities as the template has them, before any rename below.
     std::vector<int> targets;
     const Json* overrides = nullptr;
-    if (auto it = json.find("overrides"); it != json.end()) {
+    if (auto it = json.find("overrides"sv); it != json.end()) {
         ContentReader::Step step(reader_, "overrides");
         if (!it->is_object()) {
             reader_.Error("expected an object of \"path\": {changes}");
@@ -221,12 +224,12 @@ int TemplateParser::ParseNested(const Json& json, int parent, int scope) {
 
     for (const auto& [key, value] : json.items()) {
         ContentReader::Step step(reader_, key);
-        if (key == "template" || key == "overrides" || ApplyEntityKey(key, value, root)) {
+        if (key == "template"sv || key == "overrides"sv || ApplyEntityKey(key, value, root)) {
             continue;
         }
-        if (key == "components") {
+        if (key == "components"sv) {
             ParseComponents(value, root, scope, true);
-        } else if (key == "children") {
+        } else if (key == "children"sv) {
             ParseChildren(value, root, scope);
         } else {
             reader_.Error("unknown key \"" + key + "\"");
@@ -257,11 +260,11 @@ void TemplateParser::ApplyOverride(const Json& entry, int node, int scope) {
         if (ApplyEntityKey(key, value, node)) {
             continue;
         }
-        if (key == "components") {
+        if (key == "components"sv) {
             ParseComponents(value, node, scope, true);
-        } else if (key == "children") {
+        } else if (key == "children"sv) {
             ParseChildren(value, node, scope);
-        } else if (key == "template" || key == "overrides") {
+        } else if (key == "template"sv || key == "overrides"sv) {
             reader_.Error("\"" + key + "\" is not allowed inside an override");
         } else {
             reader_.Error("unknown key \"" + key + "\"");
@@ -298,7 +301,7 @@ bool TemplateParser::ApplyEntityKey(const std::string& key, const Json& value, i
         return false;
     }
     TemplateNode& n = Node(node);
-    if (key == "name") {
+    if (key == "name"sv) {
         std::string name;
         FieldReaders::Read(value, name, reader_);
         if (name.find('/') != std::string::npos) {
@@ -306,15 +309,15 @@ bool TemplateParser::ApplyEntityKey(const std::string& key, const Json& value, i
         } else if (value.is_string()) {
             n.name = std::move(name);
         }
-    } else if (key == "tag") {
+    } else if (key == "tag"sv) {
         FieldReaders::Read(value, n.tag, reader_);
-    } else if (key == "active") {
+    } else if (key == "active"sv) {
         FieldReaders::Read(value, n.active, reader_);
-    } else if (key == "position") {
+    } else if (key == "position"sv) {
         FieldReaders::Read(value, n.position, reader_);
-    } else if (key == "rotation") {
+    } else if (key == "rotation"sv) {
         FieldReaders::Read(value, n.rotation, reader_);
-    } else if (key == "scale") {
+    } else if (key == "scale"sv) {
         if (value.is_number()) {
             float s = 1.0f;
             FieldReaders::Read(value, s, reader_);
@@ -369,7 +372,7 @@ const TypeInfo* TemplateParser::ComponentType(const Json& entry) {
         reader_.Error("expected a component object {\"type\": \"...\", ...}");
         return nullptr;
     }
-    auto typeIt = entry.find("type");
+    auto typeIt = entry.find("type"sv);
     if (typeIt == entry.end()) {
         reader_.Error("missing required key \"type\"");
         return nullptr;
@@ -433,11 +436,11 @@ void TemplateParser::ParseComponents(const Json& list, int node, int scope, bool
             target->fields.reserve(entry.size());
         }
         for (const auto& [key, value] : entry.items()) {
-            if (key == "type") {
+            if (key == "type"sv) {
                 continue;
             }
             ContentReader::Step at(reader_, key);
-            if (key == "enabled") {
+            if (key == "enabled"sv) {
                 FieldReaders::Read(value, target->enabled, reader_);
                 continue;
             }

@@ -51,19 +51,92 @@ constexpr int NEAREST_SAMPLES = 24;
 // Two doubles worked on side by side.
 using Pair = double __attribute__((vector_size(16)));
 
-// Speed at two parameters at once: Velocity and Norm lane by lane, in their order.
-// `a`, `b` and `c` are a segment's cubic, square and linear coefficients.
-[[gnu::always_inline]] inline Pair PairSpeed(const V& a, const V& b, const V& c, Pair u) {
-    const Pair u3 = 3.0 * u;
-    const Pair x = (a.x * u3 + b.x * 2.0) * u + c.x;
-    const Pair y = (a.y * u3 + b.y * 2.0) * u + c.y;
-    const Pair z = (a.z * u3 + b.z * 2.0) * u + c.z;
-    const Pair squared = x * x + y * y + z * z;
+// A segment's speed |p'(u)| at two parameters at once. The velocity's coefficients are held in
+// both lanes (the square one already doubled, which is exact); each lane takes the velocity as
+// SplineCurve::Velocity does and the square root of its x, y, z squares summed in that order, so
+// a lane is the scalar speed to the bit.
+class Speeds {
+public:
+    // `a`, `b` and `c` are a segment's cubic, square and linear coefficients.
+    Speeds(const V& a, const V& b, const V& c)
+        : ax_(Both(a.x)), ay_(Both(a.y)), az_(Both(a.z)), bx_(Both(b.x * 2.0)), by_(Both(b.y * 2.0)),
+          bz_(Both(b.z * 2.0)), cx_(Both(c.x)), cy_(Both(c.y)), cz_(Both(c.z)) {}
+
+    [[gnu::always_inline]] Pair At(Pair u) const {
+        const Pair u3 = 3.0 * u;
+        const Pair x = (ax_ * u3 + bx_) * u + cx_;
+        const Pair y = (ay_ * u3 + by_) * u + cy_;
+        const Pair z = (az_ * u3 + bz_) * u + cz_;
+        const Pair squared = x * x + y * y + z * z;
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-    return __builtin_ia32_sqrtpd(squared);
+        return __builtin_ia32_sqrtpd(squared);
 #else
-    return Pair{std::sqrt(squared[0]), std::sqrt(squared[1])};
+        return Pair{std::sqrt(squared[0]), std::sqrt(squared[1])};
 #endif
+    }
+
+private:
+    static Pair Both(double v) { return Pair{v, v}; }
+
+    Pair ax_, ay_, az_, bx_, by_, bz_, cx_, cy_, cz_;
+};
+
+// Five-node Gauss-Legendre quadrature of the speed over [a, b]: the nodes in pairs mirrored
+// about the middle, the sum taken node by node in order.
+double GaussLegendre(const Speeds& speeds, double a, double b) {
+    const double half = 0.5 * (b - a);
+    const double mid = 0.5 * (a + b);
+    const Pair speed04 = speeds.At(mid + half * Pair{GL_NODES[0], GL_NODES[4]});
+    const Pair speed13 = speeds.At(mid + half * Pair{GL_NODES[1], GL_NODES[3]});
+    const double u2 = mid + half * GL_NODES[2];
+    const Pair speed2 = speeds.At(Pair{u2, u2});
+    double sum = 0.0;
+    sum += GL_WEIGHTS[0] * speed04[0];
+    sum += GL_WEIGHTS[1] * speed13[0];
+    sum += GL_WEIGHTS[2] * speed2[0];
+    sum += GL_WEIGHTS[3] * speed13[1];
+    sum += GL_WEIGHTS[4] * speed04[1];
+    return sum * half;
+}
+
+// The same quadrature over [a[0], b[0]] in lane 0 and [a[1], b[1]] in lane 1: each lane works
+// as GaussLegendre does, step for step, so each is GaussLegendre's result to the bit.
+Pair GaussLegendreTwice(const Speeds& speeds, Pair a, Pair b) {
+    const Pair half = 0.5 * (b - a);
+    const Pair mid = 0.5 * (a + b);
+    Pair sum = {0.0, 0.0};
+#pragma GCC unroll 5
+    for (int n = 0; n < 5; ++n) {
+        const Pair node = {GL_NODES[n], GL_NODES[n]};
+        const Pair weight = {GL_WEIGHTS[n], GL_WEIGHTS[n]};
+        sum += weight * speeds.At(mid + half * node);
+    }
+    return sum * half;
+}
+
+// Halves [a, b] until the two halves agree with the whole to `tolerance`, both halves of each
+// step in one go.
+double Adaptive(const Speeds& speeds, double a, double b, double whole, double tolerance, int depth) {
+    const double m = 0.5 * (a + b);
+    const Pair halves = GaussLegendreTwice(speeds, Pair{a, m}, Pair{m, b});
+    const double left = halves[0];
+    const double right = halves[1];
+    if (depth <= 0 || std::fabs(left + right - whole) <= tolerance) {
+        return left + right;
+    }
+    return Adaptive(speeds, a, m, left, tolerance * 0.5, depth - 1) +
+           Adaptive(speeds, m, b, right, tolerance * 0.5, depth - 1);
+}
+
+// Arc length between u0 and u1 (negative when u1 < u0).
+double ArcLengthOf(const Speeds& speeds, double u0, double u1) {
+    if (u1 == u0) {
+        return 0.0;
+    }
+    if (u1 < u0) {
+        return -ArcLengthOf(speeds, u1, u0);
+    }
+    return Adaptive(speeds, u0, u1, GaussLegendre(speeds, u0, u1), ARC_TOLERANCE, ARC_DEPTH);
 }
 
 Vector3 ToFloat(V v) {
@@ -155,50 +228,8 @@ V SplineCurve::Acceleration(const Segment& s, double u) {
     return s.a * (6.0 * u) + s.b * 2.0;
 }
 
-double SplineCurve::Speed(const Segment& s, double u) {
-    return Norm(Velocity(s, u));
-}
-
-double SplineCurve::GaussLegendre(const Segment& s, double a, double b) {
-    const double half = 0.5 * (b - a);
-    const double mid = 0.5 * (a + b);
-    // The nodes in pairs mirrored about the middle, two to a register: each lane does what
-    // Speed does for its node, operation for operation, so the sum is Speed's to the bit.
-    const Pair u04 = mid + half * Pair{GL_NODES[0], GL_NODES[4]};
-    const Pair u13 = mid + half * Pair{GL_NODES[1], GL_NODES[3]};
-    const Pair speed04 = PairSpeed(s.a, s.b, s.c, u04);
-    const Pair speed13 = PairSpeed(s.a, s.b, s.c, u13);
-    const double u2 = mid + half * GL_NODES[2];
-    const Pair speed2 = PairSpeed(s.a, s.b, s.c, Pair{u2, u2});
-    double sum = 0.0;
-    sum += GL_WEIGHTS[0] * speed04[0];
-    sum += GL_WEIGHTS[1] * speed13[0];
-    sum += GL_WEIGHTS[2] * speed2[0];
-    sum += GL_WEIGHTS[3] * speed13[1];
-    sum += GL_WEIGHTS[4] * speed04[1];
-    return sum * half;
-}
-
-double SplineCurve::Adaptive(const Segment& s, double a, double b, double whole, double tolerance,
-                             int depth) {
-    double m = 0.5 * (a + b);
-    double left = GaussLegendre(s, a, m);
-    double right = GaussLegendre(s, m, b);
-    if (depth <= 0 || std::fabs(left + right - whole) <= tolerance) {
-        return left + right;
-    }
-    return Adaptive(s, a, m, left, tolerance * 0.5, depth - 1) +
-           Adaptive(s, m, b, right, tolerance * 0.5, depth - 1);
-}
-
 double SplineCurve::ArcLength(const Segment& s, double u0, double u1) {
-    if (u1 == u0) {
-        return 0.0;
-    }
-    if (u1 < u0) {
-        return -ArcLength(s, u1, u0);
-    }
-    return Adaptive(s, u0, u1, GaussLegendre(s, u0, u1), ARC_TOLERANCE, ARC_DEPTH);
+    return ArcLengthOf(Speeds(s.a, s.b, s.c), u0, u1);
 }
 
 double SplineCurve::SolveLength(const Segment& s, double length) {
@@ -210,9 +241,10 @@ double SplineCurve::SolveLength(const Segment& s, double length) {
     }
     // Newton steps on L(u) - length, whose derivative is the speed, kept inside a bracket that
     // halves whenever a step would leave it (near a stop of the curve the speed is no guide).
+    const Speeds speeds(s.a, s.b, s.c);
     double lo = 0.0, hi = 1.0;
     double u = length / s.length;
-    double at = ArcLength(s, 0.0, u);
+    double at = ArcLengthOf(speeds, 0.0, u);
     for (int i = 0; i < 60; ++i) {
         double g = at - length;
         if (std::fabs(g) < 1e-12 * std::max(1.0, s.length)) {
@@ -223,12 +255,12 @@ double SplineCurve::SolveLength(const Segment& s, double length) {
         } else {
             lo = u;
         }
-        double speed = Speed(s, u);
+        double speed = speeds.At(Pair{u, u})[0];
         double next = speed > 1e-12 ? u - g / speed : 0.5 * (lo + hi);
         if (!(next > lo && next < hi)) {
             next = 0.5 * (lo + hi);
         }
-        at += ArcLength(s, u, next);
+        at += ArcLengthOf(speeds, u, next);
         u = next;
         if (hi - lo < 1e-15) {
             break;
@@ -309,45 +341,47 @@ double SplineCurve::FractionAt(double length) const {
     return (static_cast<double>(i) + u) / static_cast<double>(segments_.size());
 }
 
-Vector3 SplineCurve::Position(double fraction) const {
+void SplineCurve::PlaceAt(double fraction, Vector3& position, Vector3& tangent, Vector3& up) const {
     if (segments_.empty()) {
-        return ToFloat(single_);
-    }
-    int i;
-    double u;
-    Locate(fraction, i, u);
-    return ToFloat(At(segments_[static_cast<size_t>(i)], u));
-}
-
-Vector3 SplineCurve::Tangent(double fraction) const {
-    if (segments_.empty()) {
-        return Vector3::forward;
+        position = ToFloat(single_);
+        tangent = Vector3::forward;
+        up = Vector3::up;
+        return;
     }
     int i;
     double u;
     Locate(fraction, i, u);
     const Segment& s = segments_[static_cast<size_t>(i)];
+    position = ToFloat(At(s, u));
     V v = Velocity(s, u);
     double speed = Norm(v);
     if (speed < 1e-9) {
         v = s.chord;
         speed = Norm(v);
     }
-    return ToFloat(v * (1.0 / speed));
+    tangent = ToFloat(v * (1.0 / speed));
+    V w = s.upFrom * (1.0 - u) + s.upTo * u;
+    double length = Norm(w);
+    // Opposite ups cancel halfway; the first one holds there.
+    up = length > 1e-9 ? ToFloat(w * (1.0 / length)) : ToFloat(s.upFrom);
+}
+
+Vector3 SplineCurve::Position(double fraction) const {
+    Vector3 position, tangent, up;
+    PlaceAt(fraction, position, tangent, up);
+    return position;
+}
+
+Vector3 SplineCurve::Tangent(double fraction) const {
+    Vector3 position, tangent, up;
+    PlaceAt(fraction, position, tangent, up);
+    return tangent;
 }
 
 Vector3 SplineCurve::Up(double fraction) const {
-    if (segments_.empty()) {
-        return Vector3::up;
-    }
-    int i;
-    double u;
-    Locate(fraction, i, u);
-    const Segment& s = segments_[static_cast<size_t>(i)];
-    V up = s.upFrom * (1.0 - u) + s.upTo * u;
-    double length = Norm(up);
-    // Opposite ups cancel halfway; the first one holds there.
-    return length > 1e-9 ? ToFloat(up * (1.0 / length)) : ToFloat(s.upFrom);
+    Vector3 position, tangent, up;
+    PlaceAt(fraction, position, tangent, up);
+    return up;
 }
 
 void SplineCurve::SampleSegment(int i, double from, double to, Vec q, bool oneSegment,

@@ -41,6 +41,8 @@ public:
     Vector3 Tangent(double fraction) const;
     // Unit up vector, interpolated between the segment's end points.
     Vector3 Up(double fraction) const;
+    // Position, Tangent and Up at once, the segment found once (the runner asks for all three).
+    void PlaceAt(double fraction, Vector3& position, Vector3& tangent, Vector3& up) const;
     // The fraction in [from, to] of the curve point nearest to `point`.
     double Nearest(Vector3 point, double from, double to) const;
 
@@ -66,11 +68,8 @@ private:
     static Vec At(const Segment& s, double u);
     static Vec Velocity(const Segment& s, double u);
     static Vec Acceleration(const Segment& s, double u);
-    static double Speed(const Segment& s, double u);
     // Arc length of one segment between u0 and u1 (negative when u1 < u0).
     static double ArcLength(const Segment& s, double u0, double u1);
-    static double Adaptive(const Segment& s, double a, double b, double whole, double tolerance, int depth);
-    static double GaussLegendre(const Segment& s, double a, double b);
     // Solves ArcLength(s, 0, u) = length for u in [0, 1].
     static double SolveLength(const Segment& s, double length);
     // Minimises the distance to `q` over [u0, u1] of one segment.

@@ -101,8 +101,10 @@ SplineSample SplinePath::EvaluateAtDistance(float distance) const {
 SplineSample SplinePath::Sample(const SplineCurve& curve, float fraction) {
     fraction = Fraction(fraction);
     SplineSample sample;
-    sample.position = curve.Position(fraction);
-    sample.rotation = Quaternion::LookRotation(curve.Tangent(fraction), curve.Up(fraction));
+    Vector3 tangent;
+    Vector3 up;
+    curve.PlaceAt(fraction, sample.position, tangent, up);
+    sample.rotation = Quaternion::LookRotation(tangent, up);
     sample.fraction = fraction;
     return sample;
 }

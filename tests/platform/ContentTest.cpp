@@ -665,6 +665,13 @@ TEST_F(ContentTest, ResolveRefusesPathsThatLeaveTheRoot) {
     }
     EXPECT_TRUE(linked.Resolve("alias/inside", ".json", file, error)) << error;
     EXPECT_TRUE(linked.Resolve("real/inside", ".json", file, error)) << error;
+    // A link is judged by what it points at: nothing, or a folder.
+    fs::create_symlink(scratch / "gone.json", scratch / "root" / "dangling.json");
+    fs::create_directory_symlink(scratch / "root" / "real", scratch / "root" / "folder.json");
+    EXPECT_FALSE(linked.Resolve("dangling", ".json", file, error));
+    EXPECT_EQ(error, "no file dangling.json under the content root");
+    EXPECT_FALSE(linked.Resolve("folder", ".json", file, error));
+    EXPECT_EQ(error, "folder.json is not a file");
     fs::remove_all(scratch);
 }
 

@@ -27,6 +27,9 @@ private:
     }
 };
 
+// A component with no hook.
+class Bare : public Component {};
+
 // A recorder whose after-frame step only feeds a picture.
 class PicturedRecorder : public Recorder {
 public:
@@ -400,6 +403,39 @@ TEST_F(LifecycleTest, HooksFollowSwitchingAndMovesInTheTree) {
     world.Destroy(plain);
     world.Step();
     EXPECT_EQ(frames(), (Names{"bullet", "busy"}));
+}
+
+TEST_F(LifecycleTest, HooksDeepUnderObjectsWithoutHooksRunInTreeOrder) {
+    // The lists pass over what holds no hook, but never over a hooked object further down.
+    Entity& craft = world.CreateEntity("craft");
+    Entity& model = world.CreateEntity("model", &craft);
+    Entity& gun = world.CreateEntity("gun", &model);
+    Entity& tail = world.CreateEntity("tail", &craft);
+    Entity& decor = world.CreateEntity("decor");
+    Entity& muzzle = world.CreateEntity("muzzle", &decor);
+    for (Entity* e : {&craft, &gun, &tail}) {
+        e->AddComponent<Recorder>();
+    }
+    using Names = std::vector<std::string>;
+    auto frames = [&] { return StepAndList("frame"); };
+    EXPECT_EQ(frames(), (Names{"craft", "gun", "tail"}));
+    muzzle.AddComponent<Recorder>();
+    EXPECT_EQ(frames(), (Names{"craft", "gun", "tail", "muzzle"})) << "a hook added under a bare object";
+    model.transform().SetParent(&decor.transform());
+    EXPECT_EQ(frames(), (Names{"craft", "tail", "muzzle", "gun"})) << "a bare object moved with a hook below";
+    // Hook-free things come and go around the hooked ones.
+    Bare& plate = craft.AddComponent<Bare>();
+    Entity& spare = world.CreateEntity("spare", &tail);
+    spare.AddComponent<Bare>();
+    spare.transform().SetParent(&craft.transform());
+    world.Destroy(plate);
+    world.Destroy(spare);
+    EXPECT_EQ(frames(), (Names{"craft", "tail", "muzzle", "gun"}));
+    tail.transform().SetParent(&model.transform());
+    EXPECT_EQ(frames(), (Names{"craft", "muzzle", "gun", "tail"}));
+    world.Destroy(muzzle);
+    world.Step();
+    EXPECT_EQ(frames(), (Names{"craft", "gun", "tail"})) << "gone with its hook";
 }
 
 TEST_F(LifecycleTest, HooksKeptForAPictureRestWhileNothingDrawsTheWorld) {

@@ -35,7 +35,7 @@ TEST(FrontEndModuleTest, OnlyTheCommandsThatDrawLoadSdlAndOpenGl) {
         const std::string loaded = LoadedFiles(command.args, run);
         EXPECT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
         // The loader's own report is there either way, so an absence below means something.
-        EXPECT_THAT(loaded, testing::HasSubstr("file=libstdc++"));
+        EXPECT_THAT(loaded, testing::HasSubstr("file=libc.so"));
         for (const char* library : {"libSDL2", "libOpenGL", "libGL", "dronerun-desktop.so"}) {
             EXPECT_EQ(loaded.find(std::string("file=") + library) != std::string::npos ||
                           loaded.find(std::string("/") + library) != std::string::npos,

@@ -241,25 +241,36 @@ TEST_F(DepthOfFieldTest, WithASharpFirstFrameTheBlurBeginsWithTheSecond) {
 
 TEST_F(LargeDepthOfFieldTest, AHalfSizeSceneIsStretchedOverTheWholePictureUnderASharpInterface) {
     RgbaImage plain = Render();
+    // A frame of sky alone first, drawn whole, so a pixel the stretch leaves out keeps the sky's
+    // colour.
+    camera->transform().SetEulerAngles({0.0f, 180.0f, 0.0f});
+    Render();
+    camera->transform().SetEulerAngles(Vector3::zero);
     AddVolume(true, NEAR_BOARD);
     RgbaImage blurred = Render();
     ASSERT_TRUE(renderer.renderer().blurred());
-    // The middle of each stripe of the board in focus keeps its colour where the sharp picture
-    // has it: the scene covers the picture, neither shifted nor cropped.
-    const int y = (At(NEAR_ROWS).top + At(NEAR_ROWS).bottom) / 2;
-    int stripes = 0;
-    for (int start = 0, x = 1; x <= plain.width; ++x) {
-        if (x < plain.width && plain.ColorAt(x, y).r == plain.ColorAt(start, y).r) {
-            continue;
+    // Each stripe of the board in focus keeps its colour where the sharp picture has it, away
+    // from its edges (which the half-size scene softens): the scene covers the picture, neither
+    // shifted nor cropped, and nothing is left out or laid on twice where the stretch's parts
+    // meet, on the middle row and on rows along the bottom edge.
+    const int middleRow = (At(NEAR_ROWS).top + At(NEAR_ROWS).bottom) / 2;
+    for (int y : {middleRow, plain.height - 1, plain.height - 8, plain.height - 9, plain.height - 12}) {
+        int stripes = 0;
+        for (int start = 0, x = 1; x <= plain.width; ++x) {
+            if (x < plain.width && plain.ColorAt(x, y).r == plain.ColorAt(start, y).r) {
+                continue;
+            }
+            if (x - start > 8) {
+                ++stripes;
+                for (int inside = start + 2; inside < x - 2; ++inside) {
+                    EXPECT_NEAR(blurred.ColorAt(inside, y).r, plain.ColorAt(inside, y).r, 0.02)
+                        << "row " << y << ", x " << inside;
+                }
+            }
+            start = x;
         }
-        if (x - start > 8) {
-            ++stripes;
-            const int middle = (start + x) / 2;
-            EXPECT_NEAR(blurred.ColorAt(middle, y).r, plain.ColorAt(middle, y).r, 0.02) << "x " << middle;
-        }
-        start = x;
+        EXPECT_GE(stripes, 6) << "row " << y;
     }
-    EXPECT_GE(stripes, 6);
     EXPECT_LT(EdgeEnergy(blurred, At(FAR_ROWS)), 0.6 * EdgeEnergy(plain, At(FAR_ROWS)));
     EXPECT_EQ(DifferingPixels(blurred, plain, At(BAR_ROWS)), 0) << "the interface is drawn at full size";
     ExpectIconColours(plain, "sharp");

@@ -1,5 +1,6 @@
 // The OpenGL renderer off-screen: texts land in their rects in their colours, equal meshes are
-// drawn instanced, and mirrored placements keep their outside out.
+// drawn instanced, mirrored placements keep their outside out, and a sprite drawn as it is
+// comes out as it does tinted.
 
 #include "app/render/GlRenderer.h"
 
@@ -11,6 +12,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +35,32 @@ struct GlRendererTest : testing::Test {
         return image;
     }
 
-    Text& AddText(const std::string& string, Color color, Vector2 centre, Vector2 size,
-                  float groupAlpha = 1.0f) {
+    // A canvas laid out for this screen: one canvas unit per pixel.
+    Entity& AddCanvas() {
         Entity& canvas = world->CreateEntity("Canvas");
         canvas.AddComponent<RectTransform>();
-        // Laid out for this screen: one canvas unit per pixel.
         canvas.AddComponent<Canvas>().SetReferenceResolution(world->screenSize());
-        Entity& group = world->CreateEntity("Group", &canvas);
+        return canvas;
+    }
+
+    // An entity under `parent` whose rect is `size` around `centre` (pixels from the lower left).
+    Entity& AddRect(Entity& parent, const std::string& name, Vector2 centre, Vector2 size) {
+        Entity& entity = world->CreateEntity(name, &parent);
+        RectTransform& rect = entity.AddComponent<RectTransform>();
+        rect.SetAnchors(Vector2::zero, Vector2::zero);
+        rect.SetSizeDelta(size);
+        rect.SetAnchoredPosition(centre);
+        return entity;
+    }
+
+    Text& AddText(const std::string& string, Color color, Vector2 centre, Vector2 size,
+                  float groupAlpha = 1.0f) {
+        Entity& group = world->CreateEntity("Group", &AddCanvas());
         RectTransform& groupRect = group.AddComponent<RectTransform>();
         groupRect.SetAnchors(Vector2::zero, Vector2::one);
         groupRect.SetSizeDelta(Vector2::zero);
         group.AddComponent<CanvasGroup>().SetAlpha(groupAlpha);
-        Entity& label = world->CreateEntity("Label", &group);
-        RectTransform& rect = label.AddComponent<RectTransform>();
-        rect.SetAnchors(Vector2::zero, Vector2::zero);
-        rect.SetSizeDelta(size);
-        rect.SetAnchoredPosition(centre);
-        Text& text = label.AddComponent<Text>();
+        Text& text = AddRect(group, "Label", centre, size).AddComponent<Text>();
         text.SetText(string);
         text.SetColor(color);
         text.SetFontSize(48);
@@ -110,6 +121,41 @@ TEST_F(GlRendererTest, AFadedOutGroupShowsNoText) {
     int outside = 0;
     CountRed(Render(), {15, 260}, {255, 340}, inside, outside);
     EXPECT_EQ(inside + outside, 0);
+}
+
+TEST_F(GlRendererTest, ASpriteDrawnAsItIsComesOutAsItDoesTinted) {
+    // Every texel its own colour, the left third half transparent, at the sprite's own size on
+    // whole pixels: drawn untinted it takes the rasteriser's fast path in parts (an inside and
+    // a border), tinted all of it goes through the tinting program.
+    constexpr int W = 60;
+    constexpr int H = 44;
+    std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * W + x) * 4];
+            const uint8_t alpha = x < W / 3 ? 128 : 255;
+            p[0] = static_cast<uint8_t>(x * 4 * alpha / 255);
+            p[1] = static_cast<uint8_t>(y * 5 * alpha / 255);
+            p[2] = static_cast<uint8_t>((x + y) % 2 * alpha);
+            p[3] = alpha;
+        }
+    }
+    Image& image =
+        AddRect(AddCanvas(), "Icon", {100.0f, 200.0f}, {static_cast<float>(W), static_cast<float>(H)})
+            .AddComponent<Image>();
+    image.SetSprite(std::make_shared<Sprite>("texels", W, H, std::move(rgba)));
+    RgbaImage plain = Render();
+    image.SetColor(Color(1.0f, 1.0f, 1.0f, 0.9999f));
+    RgbaImage tinted = Render();
+    int differing = 0;
+    for (size_t i = 0; i < plain.pixels.size(); ++i) {
+        differing += std::abs(int(plain.pixels[i]) - int(tinted.pixels[i])) > 2 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+    // The sprite is there: its top right texel at the top right of its rect.
+    const Color corner = plain.ColorAt(100 + W / 2 - 1, plain.height - (200 + H / 2));
+    EXPECT_NEAR(corner.r, (W - 1) * 4 / 255.0f, 0.02f);
+    EXPECT_NEAR(corner.g, 0.0f, 0.02f);
 }
 
 TEST_F(GlRendererTest, EqualMeshesAreDrawnInstancedInOneCall) {
