@@ -38,6 +38,13 @@ void Transform::MarkDirty(bool positionOnly) {
 
 Transform::Transform(Entity& entity) : entity_(&entity), carrierMoves_(&treeMoves_) {}
 
+Transform::~Transform() {
+    // Still queued for the physics: leave the queue, so it never reads a deleted transform.
+    if (colliderMoveRound_ != 0 && colliderMoveRound_ == entity_->world().colliderMoveRound_) {
+        std::erase(entity_->world().movedColliderCarriers_, this);
+    }
+}
+
 void Transform::JoinCount(uint64_t* count) {
     carrierMoves_ = count;
     checkedAt_ = UINT64_MAX;

@@ -25,6 +25,7 @@ enum class Space { World, Self };
 class Transform : public Object {
 public:
     explicit Transform(Entity& entity);
+    ~Transform() override;
 
     Entity& entity() const { return *entity_; }
 

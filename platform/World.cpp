@@ -54,6 +54,8 @@ World::~World() {
         }
         tree_.FlushDestroyed();
     }
+    // Nothing deleted from here on finds itself queued for the physics.
+    TakeMovedColliderCarriers();
     routines_.Clear();
     systems_.clear();
     // Whatever order Worlds go in, the current one is always a live one: the newest left.

@@ -133,7 +133,6 @@ void PhysicsWorld::Register(Collider& collider) {
     }
     p.stale = false;
     MarkStale(index);
-    ++structureRevision_;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
@@ -158,7 +157,6 @@ void PhysicsWorld::Unregister(Collider& collider) {
     freeProxies_.push_back(index);
     collider.physics_ = nullptr;
     collider.proxy_ = -1;
-    ++structureRevision_;
 }
 
 void PhysicsWorld::ForgetContacts(Collider& collider) {
@@ -249,8 +247,25 @@ void PhysicsWorld::Register(Rigidbody& body) {
     Transform& carrier = body.entity().transform();
     if (carrier.body_ == nullptr) {
         carrier.body_ = &body;
+        // Only the colliders from here down can have it for their nearest body now.
+        MarkCarriedDirty(carrier);
     }
     ++bodyRevision_;
+}
+
+void PhysicsWorld::MarkCarriedDirty(const Transform& t) {
+    uint32_t below = t.collidersInSubtree_;
+    for (int32_t i = t.firstCollider_; i >= 0; i = proxies_[static_cast<size_t>(i)].nextOnEntity) {
+        MarkDirty(static_cast<uint32_t>(i));
+        --below;
+    }
+    for (size_t k = 0; below != 0 && k < t.children_.size(); ++k) {
+        const Transform& child = *t.children_[k];
+        if (child.collidersInSubtree_ != 0) {
+            below -= child.collidersInSubtree_;
+            MarkCarriedDirty(child);
+        }
+    }
 }
 
 void PhysicsWorld::Unregister(Rigidbody& body) {
@@ -272,9 +287,10 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
             }
         }
     }
-    for (Proxy& p : proxies_) {
-        if (p.body == &body) {
-            p.body = nullptr;
+    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+        if (proxies_[i].body == &body) {
+            proxies_[i].body = nullptr;
+            MarkDirty(i);
         }
     }
     ++bodyRevision_;
@@ -352,19 +368,8 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
 }
 
 void PhysicsWorld::TakeMoves() {
+    // A transform leaves the queue when it is deleted, so every one on it is still there.
     const std::vector<Transform*>& moved = world_.movedColliderCarriers();
-    if (Object::DestroyedCount() != movesReadAt_) {
-        // A queued transform may have been deleted since: read none of them, and take every
-        // collider for moved (placing checks each one's version, so none moves that did not).
-        movesReadAt_ = Object::DestroyedCount();
-        for (uint32_t i = 0; i < proxies_.size(); ++i) {
-            if (proxies_[i].collider != nullptr) {
-                MarkStale(i);
-            }
-        }
-        world_.TakeMovedColliderCarriers();
-        return;
-    }
     // Down each moved transform's subtree, only where colliders are, and once: a craft, its body
     // and its models all move in one frame, and the first walk found everything below them.
     const uint64_t round = world_.colliderMoveRound();
@@ -540,11 +545,20 @@ void PhysicsWorld::RefreshColliders() {
     }
     TakeMoves();
     const bool everything = settingsChanged || gatherBounds || structureRevision_ != steppedStructure_ ||
-                            bodyRevision_ != steppedBodies_ || world_.layerChanges() != steppedLayers_ ||
-                            Object::DestroyedCount() != steppedDestroyed_;
+                            world_.layerChanges() != steppedLayers_;
     steppedStructure_ = structureRevision_;
-    steppedBodies_ = bodyRevision_;
     steppedLayers_ = world_.layerChanges();
+    if (!everything && Object::DestroyedCount() != steppedDestroyed_) {
+        // Something died since: a collider marked destroyed (it leaves at the end of the frame)
+        // drops out of its pairs, and one whose body died looks for its nearest body again.
+        for (uint32_t i = 0; i < proxies_.size(); ++i) {
+            const Proxy& p = proxies_[i];
+            if (p.collider != nullptr &&
+                (!p.collider->IsAlive() || (p.body != nullptr && !p.body->IsAlive()))) {
+                MarkDirty(i);
+            }
+        }
+    }
     steppedDestroyed_ = Object::DestroyedCount();
 
     // What this step looks at, in slot order (as a walk over every collider would meet them):

@@ -10,9 +10,11 @@
 // colliders keep the previous step's answer; pairs that overlap now and did not in the
 // previous step start contacts. A step looks only at the colliders something happened to: a
 // transform carrying colliders queues itself when it moves (see Transform), switching a collider
-// or its entity tells the physics, and anything it cannot follow one by one (a collider added or
-// removed, a shape, layer, body or settings change, an object destroyed) makes the step look at
-// every collider, as it also does every 1024 steps to gather the scene's bounds afresh. The
+// or its entity tells the physics, a collider added, or one whose nearest body may have changed
+// (a body added or removed above it), is looked at; after an object is destroyed the step looks
+// at the colliders that died or whose body did (a removed collider just leaves its pairs). What it
+// cannot follow one by one (a shape, layer or settings change) makes the step look at every
+// collider, as it also does every 1024 steps to gather the scene's bounds afresh. The
 // trigger switch is read when a collider is looked at, so it is set before the collider first
 // steps. A pair counts when both
 // colliders are enabled on active entities, their layers meet, at least one is a trigger, at
@@ -162,6 +164,8 @@ private:
     void TakeMoves();
     void MarkStale(uint32_t index);
     void MarkDirty(uint32_t index);
+    // Marks dirty the colliders on `t` and below it.
+    void MarkCarriedDirty(const Transform& t);
     // The old list of a proxy index that was freed forgets it.
     void ForgetIndex(uint32_t index);
     void Retag(uint32_t index, uint32_t tag);
@@ -192,6 +196,7 @@ private:
 
     uint64_t settingsRevision_ = 1;
     uint64_t steppedSettings_ = 0;
+    // Moves with every shape change.
     uint64_t structureRevision_ = 1;
     // Proxies whose transforms may have moved since they were placed (the switched-off ones wait
     // here until they are back on or a cast looks at their layer), and proxies the next step
@@ -201,12 +206,8 @@ private:
     std::vector<uint32_t> looked_;
     std::vector<Transform*> walk_;
     uint64_t steppedStructure_ = 0;
-    uint64_t steppedBodies_ = 0;
     uint64_t steppedLayers_ = ~0ull;
     uint64_t steppedDestroyed_ = ~0ull;
-    // Object::DestroyedCount() when the moved transforms were last read: while it stands, none of
-    // the queued transforms can have been deleted.
-    uint64_t movesReadAt_ = ~0ull;
     // Counts marks on the two lists; the layers placed for casts since the count last moved.
     uint64_t staleMarks_ = 0;
     uint64_t syncedMarks_ = ~0ull;

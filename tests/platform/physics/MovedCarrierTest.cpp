@@ -132,6 +132,27 @@ TEST_F(MovedCarrierTest, AColliderPutUnderABodyWhereItStandsBelongsToIt) {
     EXPECT_EQ(contacts, (std::vector<std::string>{"wall:part"}));
 }
 
+TEST_F(MovedCarrierTest, ABodyAddedAboveRestingCollidersReachesThemAll) {
+    // Nothing moves: only the new body tells the colliders below it, one of them two levels down
+    // past a bare part, that they can now touch the trigger wall.
+    Entity& holder = Make("holder", {0, 0, 10});
+    Entity& bare = Make("bare", {0, 0, 10}, "Default", &holder);
+    Entity& arm = Make("arm", {0, 0, 10}, "Default", &holder);
+    Entity& hand = Make("hand", {0, 0, 10}, "Default", &arm);
+    Make("loose", {0, 0, 10}, "Default", &bare);
+    AddSphere(holder, 0.5f, false);
+    AddSphere(hand, 0.5f, false);
+    StepPhysics();
+    StepPhysics();
+    EXPECT_TRUE(contacts.empty()) << "no body, no contact";
+    AddBody(arm);
+    StepPhysics();
+    EXPECT_EQ(contacts, (std::vector<std::string>{"wall:hand"})) << "only the colliders below the body";
+    AddBody(holder);
+    StepPhysics();
+    EXPECT_EQ(contacts, (std::vector<std::string>{"wall:hand", "wall:holder"}));
+}
+
 TEST_F(MovedCarrierTest, SwitchingAndDestroyingAMovedCarrierIsSafe) {
     // Moved while switched off, then on again: placed where it now stands.
     wall_->SetEnabled(false);
