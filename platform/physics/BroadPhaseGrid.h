@@ -85,6 +85,14 @@ public:
             }
         }
     }
+    // The same for one cell.
+    template <class Visit>
+    void ForEachTaggedInCell(int32_t x, int32_t y, int32_t z, uint32_t tags, Visit&& visit) const {
+        const uint32_t list = ListOf(x, y, z);
+        if (list != EMPTY) {
+            VisitTagged(list, tags, visit);
+        }
+    }
     // The same for an item's own cells, given by the lists Insert named for it: no look-ups. They
     // hold while the item is in those cells (a cell keeps its list while anything is in it).
     template <class Visit>

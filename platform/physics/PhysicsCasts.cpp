@@ -17,6 +17,11 @@ namespace {
 constexpr int64_t MAX_CELLS_PER_QUERY = 512;
 constexpr float INF = std::numeric_limits<float>::infinity();
 
+// The grid tag a collider on `layer` carries once the step has seen it there.
+uint32_t LayerTag(int layer) {
+    return layer >= 0 && layer < PhysicsSettings::LAYER_COUNT ? 1u << layer : 0u;
+}
+
 // The part [t0, t1] of a ray (unit direction) inside a box, clipped to [0, maxDistance].
 bool ClipToBounds(Vector3 o, Vector3 d, const Bounds& b, float maxDistance, float& t0, float& t1) {
     t0 = 0.0f;
@@ -47,8 +52,27 @@ bool ClipToBounds(Vector3 o, Vector3 d, const Bounds& b, float maxDistance, floa
 
 PhysicsCasts::PhysicsCasts(PhysicsWorld& physics) : physics_(physics) {}
 
-template <class Test> void PhysicsCasts::VisitBox(const Bounds& box, Test&& test) {
+uint32_t PhysicsCasts::SearchTags(int layerMask) const {
+    return mislabelledUntagged_ ? EVERY_ENTRY : static_cast<uint32_t>(layerMask) | mislabelledTags_;
+}
+
+template <class Test>
+void PhysicsCasts::VisitCell(int32_t x, int32_t y, int32_t z, uint32_t tags, Test&& test) {
+    if (tags != EVERY_ENTRY) {
+        physics_.grid_.ForEachTaggedInCell(x, y, z, tags, [&](const GridEntry& e) { test(e.item); });
+    } else if (const std::vector<GridEntry>* items = physics_.grid_.Cell(x, y, z)) {
+        for (const GridEntry& e : *items) {
+            test(e.item);
+        }
+    }
+}
+
+template <class Test> void PhysicsCasts::VisitBox(const Bounds& box, uint32_t tags, Test&& test) {
     CellRange cells = physics_.grid_.RangeOf(box);
+    if (cells.count() <= MAX_CELLS_PER_QUERY && tags != EVERY_ENTRY) {
+        physics_.grid_.ForEachTaggedIn(cells, tags, [&](const GridEntry& e) { test(e.item); });
+        return;
+    }
     if (cells.count() <= MAX_CELLS_PER_QUERY) {
         physics_.grid_.ForEachIn(cells, [&](const GridEntry& e) { test(e.item); });
         return;
@@ -85,11 +109,20 @@ void PhysicsCasts::SortByLayer() {
     for (std::vector<uint32_t>& list : proxiesOnLayer_) {
         list.clear();
     }
+    mislabelledTags_ = 0;
+    mislabelledUntagged_ = false;
     for (uint32_t i = 0; i < physics_.proxies_.size(); ++i) {
-        const Collider* c = physics_.proxies_[i].collider;
-        const int layer = c != nullptr ? c->entity().layer() : -1;
+        const PhysicsWorld::Proxy& p = physics_.proxies_[i];
+        if (p.collider == nullptr) {
+            continue;
+        }
+        const int layer = p.collider->entity().layer();
         if (layer >= 0 && layer < PhysicsSettings::LAYER_COUNT) {
             proxiesOnLayer_[static_cast<size_t>(layer)].push_back(i);
+        }
+        if (p.layerBit != LayerTag(layer)) {
+            mislabelledTags_ |= p.layerBit;
+            mislabelledUntagged_ = mislabelledUntagged_ || p.layerBit == 0;
         }
     }
     sortedStructure_ = physics_.structureRevision_;
@@ -132,6 +165,7 @@ bool PhysicsCasts::Cast(Vector3 origin, Vector3 direction, float radius, float m
     physics_.SyncForQuery(layerMask);
     ++physics_.queryMark_;
     LayerMask mask(layerMask);
+    const uint32_t tags = SearchTags(layerMask);
     float best = INF;
     uint32_t bestIndex = 0;
     CastResult bestResult;
@@ -196,11 +230,7 @@ bool PhysicsCasts::Cast(Vector3 origin, Vector3 direction, float radius, float m
             }
             int64_t guard = static_cast<int64_t>(span) + 8;
             for (; guard > 0; --guard) {
-                if (const std::vector<GridEntry>* items = physics_.grid_.Cell(cell[0], cell[1], cell[2])) {
-                    for (const GridEntry& e : *items) {
-                        test(e.item);
-                    }
-                }
+                VisitCell(cell[0], cell[1], cell[2], tags, test);
                 int k = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
                 float exit = tMax[k];
                 if (best <= exit || exit > t1) {
@@ -213,7 +243,7 @@ bool PhysicsCasts::Cast(Vector3 origin, Vector3 direction, float radius, float m
             Vector3 a = origin + direction * t0;
             Vector3 b = origin + direction * t1;
             Bounds sweep = Bounds{Vector3::Min(a, b), Vector3::Max(a, b)}.Expanded(radius);
-            VisitBox(sweep, test);
+            VisitBox(sweep, tags, test);
         }
     }
 
@@ -231,6 +261,7 @@ bool PhysicsCasts::Cast(Vector3 origin, Vector3 direction, float radius, float m
 
 void PhysicsCasts::OverlapSphere(Vector3 center, float radius, int layerMask,
                                  std::vector<Collider*>& results) {
+    SortByLayer();
     physics_.SyncForQuery(layerMask);
     ++physics_.queryMark_;
     LayerMask mask(layerMask);
@@ -248,5 +279,5 @@ void PhysicsCasts::OverlapSphere(Vector3 center, float radius, int layerMask,
     for (size_t k = 0; k < physics_.oversized_.size(); ++k) {
         test(physics_.oversized_[k]);
     }
-    VisitBox(box, test);
+    VisitBox(box, SearchTags(layerMask), test);
 }

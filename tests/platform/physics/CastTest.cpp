@@ -128,6 +128,46 @@ TEST_F(CastTest, AColliderMovedWhileSwitchedOffAcrossAStepIsSeenOnceBackOn) {
     EXPECT_NEAR(hit.distance, 2.5f, 1e-5);
 }
 
+TEST_F(CastTest, CollidersAreFoundOnTheirLayerBeforeAStepHasSeenItThere) {
+    const int bonus = LayerMask::GetMask({"Bonus"});
+    const int detector = LayerMask::GetMask({"PlayerDetector"});
+    // The step files a collider under its layer only once it is switched on; a layer outside the
+    // masks' range files it under none.
+    struct Case {
+        const char* what;
+        int layerAtStep;
+        bool offAtStep;
+    };
+    const Case cases[] = {
+        {"new since the last step", -1, false},
+        {"re-layered after the step", LayerMask::NameToLayer("PlayerDetector"), false},
+        {"re-layered while off across the step", LayerMask::NameToLayer("Obstacle"), true},
+        {"on no layer at the step", 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entity& e = Make(c.what, {0, 0, 3});
+        BoxCollider& box = AddBox(e, {2, 2, 1}, false);
+        if (c.layerAtStep != -1) {
+            e.SetLayer(c.layerAtStep);
+            e.SetActive(!c.offAtStep);
+            StepPhysics();
+            e.SetActive(true);
+        }
+        e.SetLayer(LayerMask::NameToLayer("Bonus"));
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, bonus));
+        EXPECT_EQ(hit.collider.Get(), &box);
+        ASSERT_TRUE(Physics::SphereCast({1.3f, 0, 0}, 0.5f, Vector3::forward, hit, 100, bonus));
+        EXPECT_EQ(hit.collider.Get(), &box);
+        EXPECT_EQ(Physics::OverlapSphere({0, 0, 3}, 0.5f, bonus), std::vector<Collider*>{&box});
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, detector));
+        EXPECT_EQ(hit.collider.Get(), middle_) << "nor on the layer it had";
+        world.Destroy(e);
+        Settle();
+    }
+}
+
 TEST_F(CastTest, OverlapSphereListsWhatItTouches) {
     std::vector<Collider*> found = Physics::OverlapSphere({0, 0, 7.5f}, 2.1f);
     std::sort(found.begin(), found.end());
