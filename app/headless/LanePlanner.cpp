@@ -10,6 +10,18 @@ constexpr float NONE = -std::numeric_limits<float>::infinity();
 // Scores closer than this are equal, so float noise cannot flip a choice.
 constexpr float TIE = 1e-4f;
 
+// std::ceil and std::floor to an int, for values well inside the int range: the truncation
+// moved by one where it went the wrong way (cheaper than the library's rounding on plain SSE2).
+int CeilToInt(float v) {
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) < v ? i + 1 : i;
+}
+
+int FloorToInt(float v) {
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+}
+
 } // namespace
 
 void LanePlanner::BinsWithin(float xMin, float xMax, int& first, int& last) const {
@@ -102,11 +114,14 @@ float LanePlanner::Plan(const LaneCraft& craft, const std::vector<LaneItem>& ite
     int half = 0;
     const size_t width = Width(clamp, half);
     const int bins = static_cast<int>(width);
-    clamp_ = clamp;
-    half_ = half;
-    offsets_.resize(width);
-    for (int i = 0; i < bins; ++i) {
-        offsets_[static_cast<size_t>(i)] = std::clamp(static_cast<float>(i - half) * STEP, -clamp, clamp);
+    // The grid stays from one plan to the next while the road keeps its width.
+    if (clamp != clamp_ || offsets_.size() != width) {
+        clamp_ = clamp;
+        half_ = half;
+        offsets_.resize(width);
+        for (int i = 0; i < bins; ++i) {
+            offsets_[static_cast<size_t>(i)] = std::clamp(static_cast<float>(i - half) * STEP, -clamp, clamp);
+        }
     }
     const std::vector<float>& x = offsets_;
     const float x0 = std::clamp(craft.x, -clamp, clamp);
@@ -212,11 +227,9 @@ void LanePlanner::Advance(const LaneCraft& craft, size_t k, int& lo, int& hi) {
     for (int j = lo; j <= hi; ++j) {
         const size_t s = static_cast<size_t>(j);
         const float xj = x[s];
-        low_[s] = std::min(
-            j, std::max(0, static_cast<int>(std::ceil((xj + (-clamp - xj) * share) / STEP - 1e-4f)) + half));
-        high_[s] = std::max(
-            j, std::min(bins - 1,
-                        static_cast<int>(std::floor((xj + (clamp - xj) * share) / STEP + 1e-4f)) + half));
+        low_[s] = std::min(j, std::max(0, CeilToInt((xj + (-clamp - xj) * share) / STEP - 1e-4f) + half));
+        high_[s] =
+            std::max(j, std::min(bins - 1, FloorToInt((xj + (clamp - xj) * share) / STEP + 1e-4f) + half));
         leftKey_[s] = best_[s] + cost * xj;
         rightKey_[s] = best_[s] - cost * xj;
     }

@@ -219,3 +219,28 @@ TEST(BotLanePlannerTest, ItsChoiceStartsTheBestRunOfAllTried) {
             << "run " << run;
     }
 }
+
+TEST(BotLanePlannerTest, OnePlannerFollowsTheRoadWidthFromPlanToPlan) {
+    // The grid across the road is kept between plans: a road that narrows, widens a little (same
+    // grid, edges further out) or shrinks to nothing must plan as a fresh planner does.
+    std::mt19937 rng(5);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    const float widths[] = {3.0f, 3.0999f, 1.55f, 3.0f, 0.0f, 3.2f, 3.0999f, 2.0f};
+    LanePlanner planner;
+    for (int run = 0; run < 200; ++run) {
+        std::vector<LaneItem> items;
+        for (int i = 0; i < 12; ++i) {
+            const float middle = uniform(-3.5f, 3.5f);
+            const float width = uniform(0.0f, 1.5f);
+            items.push_back(Item(uniform(0.0f, 30.0f), middle - width, middle + width,
+                                 rng() % 2 == 0 ? -100.0f : uniform(0.5f, 3.0f), rng() % 4 == 0 ? 0 : -1));
+        }
+        for (float width : widths) {
+            LaneCraft craft = Craft(uniform(-2.0f, 2.0f));
+            craft.roadClamp = width;
+            craft.swerveRate = uniform(1.0f, 4.0f);
+            EXPECT_EQ(planner.Plan(craft, items), LanePlanner().Plan(craft, items))
+                << "run " << run << ", road half width " << width;
+        }
+    }
+}
