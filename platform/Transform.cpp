@@ -13,6 +13,12 @@ Vector3 SafeInverseScale(Vector3 s) {
     return {inv(s.x), inv(s.y), inv(s.z)};
 }
 
+// Kept out of line with the vector's growth it brings in: MarkDirty, called for every move,
+// then needs no registers saved on the way in and out.
+[[gnu::noinline]] void QueueCarrier(std::vector<Transform*>& queue, Transform* t) {
+    queue.push_back(t);
+}
+
 } // namespace
 
 void Transform::MarkDirty(bool positionOnly) {
@@ -32,7 +38,7 @@ void Transform::MarkDirty(bool positionOnly) {
     // reads the queue, and its colliders are going anyway.
     if (collidersInSubtree_ != 0 && colliderMoveRound_ != world.colliderMoveRound_ && IsAlive()) {
         colliderMoveRound_ = world.colliderMoveRound_;
-        world.movedColliderCarriers_.push_back(this);
+        QueueCarrier(world.movedColliderCarriers_, this);
     }
 }
 
