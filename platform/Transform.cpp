@@ -13,6 +13,14 @@ Vector3 SafeInverseScale(Vector3 s) {
     return {inv(s.x), inv(s.y), inv(s.z)};
 }
 
+// The queue of moved carriers has a slot for every entity, so it grows only past that, here and
+// out of line: MarkDirty, called for every move, then needs no registers saved on the way in
+// and out.
+[[gnu::noinline]] void QueueCarrierGrowing(std::vector<Transform*>& queue, size_t& count, Transform* t) {
+    queue.push_back(t);
+    count = queue.size();
+}
+
 } // namespace
 
 void Transform::MarkDirty(bool positionOnly) {
@@ -32,7 +40,13 @@ void Transform::MarkDirty(bool positionOnly) {
     // reads the queue, and its colliders are going anyway.
     if (collidersInSubtree_ != 0 && colliderMoveRound_ != world.colliderMoveRound_ && IsAlive()) {
         colliderMoveRound_ = world.colliderMoveRound_;
-        world.movedColliderCarriers_.push_back(this);
+        std::vector<Transform*>& queue = world.movedColliderCarriers_;
+        size_t& count = world.movedCarrierCount_;
+        if (count < queue.size()) {
+            queue[count++] = this;
+        } else {
+            QueueCarrierGrowing(queue, count, this);
+        }
     }
 }
 
@@ -41,7 +55,10 @@ Transform::Transform(Entity& entity) : entity_(&entity), carrierMoves_(&treeMove
 Transform::~Transform() {
     // Still queued for the physics: leave the queue, so it never reads a deleted transform.
     if (colliderMoveRound_ != 0 && colliderMoveRound_ == entity_->world().colliderMoveRound_) {
-        std::erase(entity_->world().movedColliderCarriers_, this);
+        World& world = entity_->world();
+        const auto queued = world.movedColliderCarriers_.begin();
+        const auto end = std::remove(queued, queued + static_cast<ptrdiff_t>(world.movedCarrierCount_), this);
+        world.movedCarrierCount_ = static_cast<size_t>(end - queued);
     }
 }
 

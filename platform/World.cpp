@@ -76,8 +76,9 @@ Entity& World::CreateEntity(std::string name, Entity* parent) {
     Entity& e = tree_.AddEntity(std::make_unique<Entity>(*this, std::move(name)),
                                 parent ? &parent->transform() : nullptr);
     // Room for every transform to have moved, so queueing the moved ones never allocates.
-    if (movedColliderCarriers_.capacity() < tree_.entityRoom()) {
+    if (movedColliderCarriers_.size() < tree_.entityRoom()) {
         movedColliderCarriers_.reserve(tree_.entityRoom());
+        movedColliderCarriers_.resize(tree_.entityRoom());
     }
     return e;
 }

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -167,11 +168,13 @@ public:
     // what was found up a parent chain can tell the chain still stands.
     uint64_t reparents() const { return reparents_; }
     // The transforms carrying colliders that moved since the last TakeMovedColliderCarriers.
-    const std::vector<Transform*>& movedColliderCarriers() const { return movedColliderCarriers_; }
+    std::span<Transform* const> movedColliderCarriers() const {
+        return {movedColliderCarriers_.data(), movedCarrierCount_};
+    }
     // The round those transforms were queued in; the next starts with TakeMovedColliderCarriers.
     uint64_t colliderMoveRound() const { return colliderMoveRound_; }
     void TakeMovedColliderCarriers() {
-        movedColliderCarriers_.clear();
+        movedCarrierCount_ = 0;
         ++colliderMoveRound_;
     }
     RoutineHandle StartRoutine(Component& owner, Routine routine) {
@@ -239,8 +242,10 @@ private:
     uint64_t layerChanges_ = 0;
     uint64_t reparents_ = 0;
     // Transforms carrying colliders that moved since the physics last read the list, each once
-    // per round; the physics empties it and starts the next round.
+    // per round: the first `movedCarrierCount_` slots of a list kept as long as there is room for
+    // entities, so queueing one is a store. The physics empties it and starts the next round.
     std::vector<Transform*> movedColliderCarriers_;
+    size_t movedCarrierCount_ = 0;
     uint64_t colliderMoveRound_ = 1;
 
     bool inFrame_ = false;

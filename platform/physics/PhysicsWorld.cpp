@@ -369,7 +369,7 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
 
 void PhysicsWorld::TakeMoves() {
     // A transform leaves the queue when it is deleted, so every one on it is still there.
-    const std::vector<Transform*>& moved = world_.movedColliderCarriers();
+    const std::span<Transform* const> moved = world_.movedColliderCarriers();
     // Down each moved transform's subtree, only where colliders are, and once: a craft, its body
     // and its models all move in one frame, and the first walk found everything below them.
     const uint64_t round = world_.colliderMoveRound();
