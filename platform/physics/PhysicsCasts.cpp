@@ -69,12 +69,13 @@ void PhysicsCasts::VisitCell(int32_t x, int32_t y, int32_t z, uint32_t tags, Tes
 
 template <class Test> void PhysicsCasts::VisitBox(const Bounds& box, uint32_t tags, Test&& test) {
     CellRange cells = physics_.grid_.RangeOf(box);
-    if (cells.count() <= MAX_CELLS_PER_QUERY && tags != EVERY_ENTRY) {
-        physics_.grid_.ForEachTaggedIn(cells, tags, [&](const GridEntry& e) { test(e.item); });
-        return;
-    }
     if (cells.count() <= MAX_CELLS_PER_QUERY) {
-        physics_.grid_.ForEachIn(cells, [&](const GridEntry& e) { test(e.item); });
+        auto visit = [&](const GridEntry& e) { test(e.item); };
+        if (tags != EVERY_ENTRY) {
+            physics_.grid_.ForEachTaggedIn(cells, tags, visit);
+        } else {
+            physics_.grid_.ForEachIn(cells, visit);
+        }
         return;
     }
     for (uint32_t j = 0; j < physics_.proxies_.size(); ++j) {
@@ -102,7 +103,7 @@ bool PhysicsCasts::SphereCast(Vector3 origin, float radius, Vector3 direction, R
 }
 
 void PhysicsCasts::SortByLayer() {
-    if (sortedStructure_ == physics_.structureRevision_ &&
+    if (sortedColliderSet_ == physics_.colliderSetRevision_ &&
         sortedLayerChanges_ == physics_.world_.layerChanges()) {
         return;
     }
@@ -125,7 +126,7 @@ void PhysicsCasts::SortByLayer() {
             mislabelledUntagged_ = mislabelledUntagged_ || p.layerBit == 0;
         }
     }
-    sortedStructure_ = physics_.structureRevision_;
+    sortedColliderSet_ = physics_.colliderSetRevision_;
     sortedLayerChanges_ = physics_.world_.layerChanges();
 }
 

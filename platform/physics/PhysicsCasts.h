@@ -64,6 +64,6 @@ private:
     // run again; the step's retagging in between only ever puts a tag right.
     uint32_t mislabelledTags_ = 0;
     bool mislabelledUntagged_ = false;
-    uint64_t sortedStructure_ = 0;
+    uint64_t sortedColliderSet_ = 0;
     uint64_t sortedLayerChanges_ = ~0ull;
 };

@@ -133,6 +133,7 @@ void PhysicsWorld::Register(Collider& collider) {
     }
     p.stale = false;
     MarkStale(index);
+    ++colliderSetRevision_;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
@@ -157,6 +158,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     freeProxies_.push_back(index);
     collider.physics_ = nullptr;
     collider.proxy_ = -1;
+    ++colliderSetRevision_;
 }
 
 void PhysicsWorld::ForgetContacts(Collider& collider) {

@@ -198,6 +198,8 @@ private:
     uint64_t steppedSettings_ = 0;
     // Moves with every shape change.
     uint64_t structureRevision_ = 1;
+    // Moves whenever a collider comes or goes (the casts' lists by layer follow it).
+    uint64_t colliderSetRevision_ = 1;
     // Proxies whose transforms may have moved since they were placed (the switched-off ones wait
     // here until they are back on or a cast looks at their layer), and proxies the next step
     // looks at besides those; each at most once, by its flag.

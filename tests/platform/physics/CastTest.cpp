@@ -115,6 +115,29 @@ TEST_F(CastTest, ALayerWithNothingOnItMissesYetLaterChangesAreSeen) {
     EXPECT_EQ(hit.collider.Get(), far_);
 }
 
+TEST_F(CastTest, CollidersThatComeAndGoOnALayerAreSeen) {
+    // Made on the layer an entity starts on and destroyed with it: no layer changes.
+    Settle();
+    const int plain = LayerMask::GetMask({"Default"});
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, plain));
+
+    BoxCollider& first = AddBox(Make("first", {0, 0, 3}), {2, 2, 1}, false);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, plain)) << "new since the last cast";
+    EXPECT_EQ(hit.collider.Get(), &first);
+    BoxCollider& second = AddBox(Make("second", {0, 0, 7}), {2, 2, 1}, false);
+    StepPhysics();
+
+    world.Destroy(first.entity());
+    StepPhysics();
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, plain)) << "the one left";
+    EXPECT_EQ(hit.collider.Get(), &second);
+    world.Destroy(second.entity());
+    StepPhysics();
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vector3::forward, hit, 100, plain)) << "none left";
+    EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.5f, Vector3::forward, hit, 100, plain));
+}
+
 TEST_F(CastTest, AColliderMovedWhileSwitchedOffAcrossAStepIsSeenOnceBackOn) {
     Settle();
     const int detector = LayerMask::GetMask({"PlayerDetector"});
