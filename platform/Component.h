@@ -25,6 +25,7 @@ enum HookBits : uint8_t {
     HOOK_FRAME = 1 << 0,
     HOOK_AFTER_FRAME = 1 << 1,
     HOOK_PHYSICS_STEP = 1 << 2,
+    ANY_HOOK = HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP,
 };
 
 class Component : public Object {
@@ -98,7 +99,7 @@ private:
 
     Entity* entity_ = nullptr;
     const TypeInfo* type_ = nullptr;
-    uint8_t hookMask_ = HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP;
+    uint8_t hookMask_ = ANY_HOOK;
     uint8_t picturedHooks_ = 0;
     bool enabled_ = true;
     bool created_ = false;

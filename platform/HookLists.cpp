@@ -6,12 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr uint8_t ANY_HOOK = HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP;
-
-} // namespace
-
 void HookLists::CountHooked(Transform* from, int64_t delta) {
     if (delta == 0) {
         return;

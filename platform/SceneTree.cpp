@@ -219,7 +219,7 @@ void SceneTree::MarkComponentDestroyed(Component& c) {
     c.destroyed_ = true;
     c.MarkDestroyed();
     routines_.StopAll(c);
-    if (c.created_ && (c.hookMask_ & (HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP))) {
+    if (c.created_ && (c.hookMask_ & ANY_HOOK)) {
         hooks_.MarkChanged();
     }
 }
@@ -361,7 +361,7 @@ void SceneTree::FlushDestroyed() {
             if (owner.destroyed_) {
                 continue; // goes with its entity below or in a later pass
             }
-            if (c->created_ && (c->hookMask_ & (HOOK_FRAME | HOOK_AFTER_FRAME | HOOK_PHYSICS_STEP))) {
+            if (c->created_ && (c->hookMask_ & ANY_HOOK)) {
                 HookLists::CountHooked(&owner.transform_, -1);
                 hooked = true;
             }
