@@ -340,9 +340,13 @@ void PhysicsWorld::Place(uint32_t index) {
     p.shapeRevision = c.shapeRevision_;
     p.placed = true;
     worldBounds_.Encapsulate(p.bounds);
-    CellRange cells = grid_.RangeOf(p.bounds);
-    bool huge = cells.count() > MAX_CELLS_PER_COLLIDER;
-    if ((huge && p.oversized) || (!huge && p.inGrid && !p.oversized && cells == p.cells)) {
+    const CellRange cells = grid_.RangeOf(p.bounds);
+    // Mostly still in the same cells (a range in the grid is never a huge one).
+    if (p.inGrid && !p.oversized && cells == p.cells) {
+        return;
+    }
+    const bool huge = cells.count() > MAX_CELLS_PER_COLLIDER;
+    if (huge && p.oversized) {
         return;
     }
     RemoveFromBroadPhase(index);
