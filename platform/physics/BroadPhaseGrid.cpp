@@ -159,10 +159,7 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
     }
 }
 
-const GridEntry* BroadPhaseGrid::FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag) {
-    if (e == end || e->tag >= tag) {
-        return e;
-    }
+const GridEntry* BroadPhaseGrid::SearchTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag) {
     return std::lower_bound(e, end, tag, [](const GridEntry& x, uint32_t t) { return x.tag < t; });
 }
 

@@ -132,8 +132,11 @@ private:
             }
         }
     }
-    // The first entry in [e, end) whose tag is `tag` or more.
-    static const GridEntry* FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag);
+    // The first entry in [e, end) whose tag is `tag` or more: mostly `e` itself, told inline.
+    static const GridEntry* FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag) {
+        return e == end || e->tag >= tag ? e : SearchTagFrom(e, end, tag);
+    }
+    static const GridEntry* SearchTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag);
     // The first entry after `e` with a larger tag than e's (or `end`).
     static const GridEntry* PastRun(const GridEntry* e, const GridEntry* end);
     // The list of a cell, or EMPTY.

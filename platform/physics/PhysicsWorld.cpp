@@ -526,14 +526,18 @@ void PhysicsWorld::EndOfFrame(World&) {
     for (uint32_t slot : simulated_) {
         // The slot may have been emptied or taken by a newly registered body since the step.
         Rigidbody* b = bodies_[slot];
-        if (b == nullptr || !b->simulating_ || b->isKinematic || !b->IsAlive() ||
+        if (b == nullptr) {
+            continue;
+        }
+        // Mostly nothing has moved it since the step: that is told first. (A registered body's
+        // entity and transform are there, alive or not.)
+        Transform& t = b->transform();
+        const uint64_t version = t.version();
+        if (version == b->writtenVersion_ || !b->simulating_ || b->isKinematic || !b->IsAlive() ||
             !b->entity().activeInHierarchy()) {
             continue;
         }
-        Transform& t = b->transform();
-        const uint64_t version = t.version();
-        if (version != b->writtenVersion_ && t.localPosition() == b->writtenLocalPosition_ &&
-            t.localRotation() == b->writtenLocalRotation_) {
+        if (t.localPosition() == b->writtenLocalPosition_ && t.localRotation() == b->writtenLocalRotation_) {
             WritePose(*b, version);
         }
     }
@@ -586,13 +590,13 @@ void PhysicsWorld::RefreshColliders() {
         }
         std::sort(looked_.begin(), looked_.end());
     }
-    for (uint32_t i : dirty_) {
-        proxies_[i].dirty = false;
-    }
+    // Every proxy on the dirty list is looked at, and a look marks no other proxy than its own:
+    // each leaves the list as it is looked at, and may join it again there.
     dirty_.clear();
 
     for (uint32_t i : looked_) {
         Proxy& p = proxies_[i];
+        p.dirty = false;
         Collider* c = p.collider;
         const Entity& e = c->entity();
         if (!c->IsAlive()) {
