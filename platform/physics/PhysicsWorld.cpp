@@ -474,7 +474,8 @@ void PhysicsWorld::SimulatePhysics(World&, float fixedDeltaTime) {
     contacts_.Step();
 }
 
-void PhysicsWorld::WritePose(Rigidbody& b, uint64_t version) {
+// Inline in the step's body loop, where nearly every call is.
+inline void PhysicsWorld::WritePose(Rigidbody& b, uint64_t version) {
     Transform& t = b.entity().transform();
     // Bodies do not spin, so the rotation usually stands; writing it would only renormalise.
     // Untouched since the last write, the transform still holds the rotation written then.
@@ -489,7 +490,9 @@ void PhysicsWorld::WritePose(Rigidbody& b, uint64_t version) {
 }
 
 void PhysicsWorld::MoveBodies(float dt) {
-    Vector3 gravity = settings_.gravity();
+    const Vector3 gravity = settings_.gravity();
+    // The same product for every body.
+    const Vector3 fall = gravity * dt;
     simulated_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody* b = bodies_[i];
@@ -510,7 +513,7 @@ void PhysicsWorld::MoveBodies(float dt) {
             b->simulating_ = true;
         }
         if (b->useGravity) {
-            b->velocity += gravity * dt;
+            b->velocity += fall;
         }
         if (b->drag > 0.0f) {
             b->velocity *= 1.0f / (1.0f + b->drag * dt);
