@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -130,15 +131,18 @@ void BroadPhaseGrid::Erase(size_t hole) {
     --count_;
 }
 
-void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
+void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range, const uint32_t* lists, size_t listed) {
+    size_t k = 0;
     for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
         for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
-            for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
-                size_t i = Find(Key(x, y, z));
-                if (table_[i].list == EMPTY) {
+            for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x, ++k) {
+                // A named list needs no look-up unless the cell empties and leaves the table.
+                size_t slot = k < listed ? SIZE_MAX : Find(Key(x, y, z));
+                if (slot != SIZE_MAX && table_[slot].list == EMPTY) {
                     continue;
                 }
-                std::vector<GridEntry>& items = lists_[table_[i].list];
+                const uint32_t list = slot == SIZE_MAX ? lists[k] : table_[slot].list;
+                std::vector<GridEntry>& items = lists_[list];
                 auto it = std::find_if(items.begin(), items.end(),
                                        [item](const GridEntry& e) { return e.item == item; });
                 if (it != items.end()) {
@@ -147,12 +151,15 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
                     it = items.erase(it);
                     if ((it == items.end() || it->tag != tag) &&
                         (it == items.begin() || (it - 1)->tag != tag)) {
-                        listTags_[table_[i].list] &= ~tag;
+                        listTags_[list] &= ~tag;
                     }
                 }
                 if (items.empty()) {
-                    freeLists_.push_back(table_[i].list);
-                    Erase(i);
+                    if (slot == SIZE_MAX) {
+                        slot = Find(Key(x, y, z));
+                    }
+                    freeLists_.push_back(list);
+                    Erase(slot);
                 }
             }
         }

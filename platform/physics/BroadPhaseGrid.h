@@ -57,8 +57,9 @@ public:
     // there, for ForEachTaggedInLists.
     void Insert(uint32_t item, uint32_t tag, const CellRange& range, uint32_t* lists = nullptr,
                 size_t room = 0);
-    // `range` must be the one the item was inserted with.
-    void Remove(uint32_t item, const CellRange& range);
+    // `range` must be the one the item was inserted with; with `lists`, the lists Insert named
+    // for it (`listed` of them), which spare looking those cells up.
+    void Remove(uint32_t item, const CellRange& range, const uint32_t* lists = nullptr, size_t listed = 0);
     // The items in one cell, or null when the cell is empty.
     const std::vector<GridEntry>* Cell(int32_t x, int32_t y, int32_t z) const;
     // Calls visit(entry) for every entry in the cells of `range`.

@@ -308,7 +308,7 @@ void PhysicsWorld::RemoveFromBroadPhase(uint32_t index) {
         p.oversized = false;
         p.oversizedIndex = -1;
     } else if (p.inGrid) {
-        grid_.Remove(index, p.cells);
+        grid_.Remove(index, p.cells, p.cellLists, LISTED_CELLS);
     }
     p.inGrid = false;
 }
@@ -368,7 +368,7 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
     }
     p.layerBit = tag;
     if (p.inGrid && !p.oversized) {
-        grid_.Remove(index, p.cells);
+        grid_.Remove(index, p.cells, p.cellLists, LISTED_CELLS);
         grid_.Insert(index, tag, p.cells, p.cellLists, LISTED_CELLS);
     }
 }
