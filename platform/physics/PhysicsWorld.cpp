@@ -591,7 +591,11 @@ void PhysicsWorld::RefreshColliders() {
                 looked_.push_back(i);
             }
         }
-        std::sort(looked_.begin(), looked_.end());
+        // Mostly in order already: the same colliders move step after step, and the dirty list
+        // holds them in the order the last step looked at them.
+        if (!std::is_sorted(looked_.begin(), looked_.end())) {
+            std::sort(looked_.begin(), looked_.end());
+        }
     }
     // Every proxy on the dirty list is looked at, and a look marks no other proxy than its own:
     // each leaves the list as it is looked at, and may join it again there.
