@@ -58,8 +58,12 @@ void Entity::OnHierarchyChanged() {
     Transform* parent = transform_.parent();
     bool parentActive = parent == nullptr || parent->entity().activeInHierarchy_;
     world_->SetActiveInHierarchy(*this, parentActive);
-    // Only a move of something hooked reorders the hook lists.
+    // Only a move of something hooked reorders the hook lists, and only once it can run.
     if (hookedInSubtree_ != 0) {
-        world_->MarkTreeChanged();
+        if (activeInHierarchy_) {
+            world_->MarkTreeChanged();
+        } else {
+            world_->hooks_.MarkMovedAtRest();
+        }
     }
 }

@@ -95,6 +95,7 @@ void HookLists::Rebuild(const std::vector<Transform*>& roots) {
         }
     }
     changed_ = false;
+    movedAtRest_ = false;
 }
 
 bool HookLists::Walks(const Entity& e) {

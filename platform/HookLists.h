@@ -18,6 +18,10 @@ class Transform;
 class HookLists {
 public:
     void MarkChanged() { changed_ = true; }
+    // A hooked subtree moved while switched off. Its entries keep their old places, which is
+    // harmless while nothing of it can run (a pooled object given back moves to the rest list
+    // switched off); the lists are rebuilt once anything is switched on.
+    void MarkMovedAtRest() { movedAtRest_ = true; }
     // Whether anything draws the World: where nothing does, hooks kept only for a picture rest.
     void SetDrawn(bool drawn);
 
@@ -37,6 +41,11 @@ public:
     void RunPendingStarts();
     // Something was switched on or enabled: a queued component may be able to start now.
     void NoteActivation() { mayStart_ = true; }
+    // Something was switched on in the tree: a subtree moved at rest may run from now on.
+    void NoteSwitchedOn() {
+        mayStart_ = true;
+        changed_ = changed_ || movedAtRest_;
+    }
     // One hook (HOOK_FRAME, HOOK_AFTER_FRAME or HOOK_PHYSICS_STEP) of every started, enabled,
     // active component, in tree order.
     void Run(uint8_t hook, const std::vector<Transform*>& roots);
@@ -50,6 +59,7 @@ private:
     template <uint8_t HOOK> void RunList(const std::vector<Component*>& list);
 
     bool changed_ = true;
+    bool movedAtRest_ = false;
     bool drawn_ = true;
     // A phase is running: the lists stand until it ends (a change rebuilds them at the next one,
     // not at a phase run from inside a hook).

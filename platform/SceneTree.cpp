@@ -58,10 +58,6 @@ void SceneTree::DetachFromParent(Transform& t) {
     if (it != siblings.end()) {
         siblings.erase(it);
     }
-    // The hook lists hold only hooked components: moving what holds none leaves them be.
-    if (t.entity_->hookedInSubtree_ != 0) {
-        hooks_.MarkChanged();
-    }
 }
 
 void SceneTree::AttachToParent(Transform& t, int index) {
@@ -72,9 +68,6 @@ void SceneTree::AttachToParent(Transform& t, int index) {
         siblings.insert(siblings.begin() + index, &t);
     }
     HookLists::CountHooked(t.parent_, t.entity_->hookedInSubtree_);
-    if (t.entity_->hookedInSubtree_ != 0) {
-        hooks_.MarkChanged();
-    }
 }
 
 Entity* SceneTree::Find(std::string_view path) const {
@@ -133,7 +126,7 @@ void SceneTree::SetActiveInHierarchy(Entity& top, bool parentActive) {
         }
     }
     if (now) {
-        hooks_.NoteActivation();
+        hooks_.NoteSwitchedOn();
     }
     // Switching alone leaves the hook lists as they are (they hold inactive components too and
     // skip them when running); only a component created below joins them.
@@ -206,6 +199,9 @@ void SceneTree::RunCreation(Entity& root) {
 void SceneTree::DiscardUnbuilt(Entity& root) {
     std::vector<Entity*> order;
     root.WalkSubtree([&](Entity& e) { order.push_back(&e); });
+    if (root.hookedInSubtree_ != 0) {
+        hooks_.MarkChanged();
+    }
     DetachFromParent(root.transform_);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         DeleteEntity(**it);

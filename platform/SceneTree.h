@@ -37,6 +37,8 @@ public:
     void KeepAcrossLoads(Entity& entity);
 
     std::vector<Transform*>& SiblingsOf(const Transform& t);
+    // Take `t` out of its sibling list and put it in one, keeping the hooked counts up the chain;
+    // whether the hook lists must be rebuilt is the caller's to say.
     void DetachFromParent(Transform& t);
     void AttachToParent(Transform& t, int index);
     void SetActiveInHierarchy(Entity& e, bool parentActive);

@@ -403,6 +403,30 @@ TEST_F(LifecycleTest, HooksFollowSwitchingAndMovesInTheTree) {
     world.Destroy(plain);
     world.Step();
     EXPECT_EQ(frames(), (Names{"bullet", "busy"}));
+
+    // Two given back in one order, frames pass with them at rest, then handed out in the other.
+    Entity& shell = world.CreateEntity("shell", &busy);
+    shell.AddComponent<Recorder>();
+    bullet.transform().SetParent(&busy.transform());
+    EXPECT_EQ(frames(), (Names{"busy", "shell", "bullet"}));
+    for (Entity* e : {&shell, &bullet}) {
+        e->SetActive(false);
+        e->transform().SetParent(&rest.transform());
+    }
+    EXPECT_EQ(frames(), (Names{"busy"}));
+    EXPECT_EQ(frames(), (Names{"busy"}));
+    for (Entity* e : {&bullet, &shell}) {
+        e->transform().SetParent(&busy.transform());
+        e->SetActive(true);
+    }
+    EXPECT_EQ(frames(), (Names{"busy", "bullet", "shell"}));
+    shell.SetActive(false);
+    shell.transform().SetAsFirstSibling();
+    bullet.SetActive(false);
+    bullet.transform().SetParent(&rest.transform());
+    bullet.SetActive(true);
+    shell.SetActive(true);
+    EXPECT_EQ(frames(), (Names{"bullet", "busy", "shell"})) << "switched on where it rested";
 }
 
 TEST_F(LifecycleTest, HooksDeepUnderObjectsWithoutHooksRunInTreeOrder) {
