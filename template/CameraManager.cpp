@@ -19,12 +19,17 @@ void CameraManager::OnCreate() {
 void CameraManager::OnAfterFrame() {
     // Runs after every frame step, so the pose is taken from where the craft ended this frame.
     Transform& self = transform();
+    // A camera at the root stands exactly where it was put: no need to read its placement back.
+    bool placed = false;
+    Vector3 eye;
     if (Transform* t = target.Get()) {
-        self.SetPosition(t->position() + (t->rotation() * offset).normalized() * distance);
+        eye = t->position() + (t->rotation() * offset).normalized() * distance;
+        self.SetPosition(eye);
+        placed = self.parent() == nullptr;
     }
     if (Transform* look = lookTarget.Get()) {
         const Vector3 point = look->position() + look->rotation() * lookOffset;
-        self.SetRotation(Quaternion::LookRotation(point - self.position(), Vector3::up));
+        self.SetRotation(Quaternion::LookRotation(point - (placed ? eye : self.position()), Vector3::up));
     }
 }
 
