@@ -92,6 +92,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), grid_(GRID_CELL_SIZE),
     queriers_.reserve(128);
     bodies_.reserve(128);
     simulated_.reserve(128);
+    dynamic_.reserve(128);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -234,6 +235,7 @@ void PhysicsWorld::ReserveForScene() {
     bodies_.reserve(bodies);
     freeBodies_.reserve(bodies);
     simulated_.reserve(bodies);
+    dynamic_.reserve(bodies);
     casts_.Reserve(onLayer);
 }
 
@@ -245,6 +247,10 @@ void PhysicsWorld::Register(Rigidbody& body) {
     body.physics_ = this;
     body.slot_ = slot;
     body.simulating_ = false;
+    body.listed_ = false;
+    if (!body.isKinematic) {
+        ListDynamic(body);
+    }
     // The entity's first body is the one its colliders (and those below) belong to.
     Transform& carrier = body.entity().transform();
     if (carrier.body_ == nullptr) {
@@ -253,6 +259,19 @@ void PhysicsWorld::Register(Rigidbody& body) {
         MarkCarriedDirty(carrier);
     }
     ++bodyRevision_;
+}
+
+void PhysicsWorld::ListDynamic(Rigidbody& body) {
+    const uint32_t slot = static_cast<uint32_t>(body.slot_);
+    dynamic_.insert(std::lower_bound(dynamic_.begin(), dynamic_.end(), slot), slot);
+    body.listed_ = true;
+}
+
+void PhysicsWorld::KinematicSwitched(Rigidbody& body) {
+    // A body turned kinematic stays listed until the step finds it so and stops simulating it.
+    if (body.physics_ == this && body.slot_ >= 0 && !body.isKinematic && !body.listed_) {
+        ListDynamic(body);
+    }
 }
 
 void PhysicsWorld::MarkCarriedDirty(const Transform& t) {
@@ -276,6 +295,10 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
     }
     bodies_[static_cast<size_t>(body.slot_)] = nullptr;
     freeBodies_.push_back(static_cast<uint32_t>(body.slot_));
+    if (body.listed_) {
+        dynamic_.erase(std::find(dynamic_.begin(), dynamic_.end(), static_cast<uint32_t>(body.slot_)));
+        body.listed_ = false;
+    }
     body.physics_ = nullptr;
     body.slot_ = -1;
     Transform& carrier = body.entity().transform();
@@ -494,12 +517,18 @@ void PhysicsWorld::MoveBodies(float dt) {
     // The same product for every body.
     const Vector3 fall = gravity * dt;
     simulated_.clear();
-    for (size_t i = 0; i < bodies_.size(); ++i) {
+    // Every body off the list is kinematic and not simulating; those found kinematic leave it.
+    size_t kept = 0;
+    for (size_t k = 0; k < dynamic_.size(); ++k) {
+        const uint32_t i = dynamic_[k];
         Rigidbody* b = bodies_[i];
-        if (b == nullptr) {
+        if (b->isKinematic) {
+            b->simulating_ = false;
+            b->listed_ = false;
             continue;
         }
-        if (b->isKinematic || !b->IsAlive() || !b->entity().activeInHierarchy()) {
+        dynamic_[kept++] = i;
+        if (!b->IsAlive() || !b->entity().activeInHierarchy()) {
             b->simulating_ = false;
             continue;
         }
@@ -520,8 +549,9 @@ void PhysicsWorld::MoveBodies(float dt) {
         }
         b->position_ += b->velocity * dt;
         WritePose(*b, version);
-        simulated_.push_back(static_cast<uint32_t>(i));
+        simulated_.push_back(i);
     }
+    dynamic_.resize(kept);
 }
 
 void PhysicsWorld::EndOfFrame(World&) {

@@ -98,6 +98,8 @@ public:
     void ShapeChanged(Collider& collider);
     void Register(Rigidbody& body);
     void Unregister(Rigidbody& body);
+    // The body's kinematic switch flipped.
+    void KinematicSwitched(Rigidbody& body);
 
 private:
     friend class ContactFinder;
@@ -155,6 +157,8 @@ private:
         bool dirty = false;
     };
     void MoveBodies(float dt);
+    // Puts the body's slot on the list of bodies the step visits.
+    void ListDynamic(Rigidbody& body);
     // `version` is the body transform's version now.
     void WritePose(Rigidbody& body, uint64_t version);
     void RefreshColliders();
@@ -192,6 +196,9 @@ private:
     // The slots of the bodies the last step moved, in slot order: only they can be simulating
     // until the next step (a body registered since starts out not simulating).
     std::vector<uint32_t> simulated_;
+    // The slots of the bodies that are not kinematic, or turned kinematic since the last step,
+    // in slot order: the step visits only them.
+    std::vector<uint32_t> dynamic_;
     uint64_t bodyRevision_ = 1;
 
     uint64_t settingsRevision_ = 1;
