@@ -155,6 +155,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
         --a->collidersInSubtree_;
     }
     ForgetIndex(index);
+    SetBody(index, nullptr);
     proxies_[index] = Proxy{};
     freeProxies_.push_back(index);
     collider.physics_ = nullptr;
@@ -226,7 +227,7 @@ void PhysicsWorld::ReserveForScene() {
     }
     colliders = std::max(colliders, proxies_.capacity());
     bodies = std::max(bodies, bodies_.capacity());
-    for (std::vector<uint32_t>* list : {&freeProxies_, &queriers_, &stale_, &dirty_, &looked_}) {
+    for (std::vector<uint32_t>* list : {&freeProxies_, &queriers_, &stale_, &dirty_, &looked_, &unheld_}) {
         list->reserve(colliders);
     }
     proxies_.reserve(colliders);
@@ -248,6 +249,7 @@ void PhysicsWorld::Register(Rigidbody& body) {
     body.slot_ = slot;
     body.simulating_ = false;
     body.listed_ = false;
+    body.firstHeld_ = -1;
     if (!body.isKinematic) {
         ListDynamic(body);
     }
@@ -312,12 +314,21 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
             }
         }
     }
-    for (uint32_t i = 0; i < proxies_.size(); ++i) {
-        if (proxies_[i].body == &body) {
-            proxies_[i].body = nullptr;
-            MarkDirty(i);
-        }
+    // The colliders it was the nearest body of look for theirs again, in slot order (as a walk
+    // over every collider would meet them).
+    unheld_.clear();
+    for (int32_t i = body.firstHeld_; i >= 0; i = proxies_[static_cast<size_t>(i)].nextOfBody) {
+        unheld_.push_back(static_cast<uint32_t>(i));
     }
+    std::sort(unheld_.begin(), unheld_.end());
+    for (uint32_t i : unheld_) {
+        Proxy& p = proxies_[i];
+        p.body = nullptr;
+        p.prevOfBody = -1;
+        p.nextOfBody = -1;
+        MarkDirty(i);
+    }
+    body.firstHeld_ = -1;
     ++bodyRevision_;
 }
 
@@ -479,16 +490,44 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
         (p.body == nullptr || p.body->IsAlive())) {
         return; // nothing anywhere was reparented, so the chain up to the body still stands
     }
-    p.body = nullptr;
+    Rigidbody* nearest = nullptr;
     for (const Transform* t = &p.collider->transform(); t != nullptr; t = t->parent()) {
         if (t->body_ != nullptr && t->body_->IsAlive()) {
-            p.body = t->body_;
+            nearest = t->body_;
             break;
         }
     }
+    SetBody(static_cast<uint32_t>(&p - proxies_.data()), nearest);
     p.bodyRevision = bodyRevision_;
     p.bodyVersion = p.version;
     p.bodyReparents = world_.reparents();
+}
+
+void PhysicsWorld::SetBody(uint32_t index, Rigidbody* body) {
+    Proxy& p = proxies_[index];
+    if (p.body == body) {
+        return;
+    }
+    if (p.body != nullptr) {
+        if (p.prevOfBody >= 0) {
+            proxies_[static_cast<size_t>(p.prevOfBody)].nextOfBody = p.nextOfBody;
+        } else {
+            p.body->firstHeld_ = p.nextOfBody;
+        }
+        if (p.nextOfBody >= 0) {
+            proxies_[static_cast<size_t>(p.nextOfBody)].prevOfBody = p.prevOfBody;
+        }
+    }
+    p.body = body;
+    p.prevOfBody = -1;
+    p.nextOfBody = -1;
+    if (body != nullptr) {
+        p.nextOfBody = body->firstHeld_;
+        if (body->firstHeld_ >= 0) {
+            proxies_[static_cast<size_t>(body->firstHeld_)].prevOfBody = static_cast<int32_t>(index);
+        }
+        body->firstHeld_ = static_cast<int32_t>(index);
+    }
 }
 
 void PhysicsWorld::SimulatePhysics(World&, float fixedDeltaTime) {

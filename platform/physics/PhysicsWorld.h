@@ -155,6 +155,9 @@ private:
         bool stale = true;
         // On the list of proxies the next step looks at.
         bool dirty = false;
+        // The neighbours on the list of proxies whose nearest body is `body`, or -1.
+        int32_t prevOfBody = -1;
+        int32_t nextOfBody = -1;
     };
     void MoveBodies(float dt);
     // Puts the body's slot on the list of bodies the step visits.
@@ -177,6 +180,8 @@ private:
     // Places the colliders on the layers of `layerMask` that moved since they were last placed.
     void SyncForQuery(int layerMask);
     void ResolveBody(Proxy& proxy);
+    // Makes `body` the proxy's nearest body, moving the proxy between the bodies' lists.
+    void SetBody(uint32_t index, Rigidbody* body);
 
     World& world_;
     PhysicsSettings settings_;
@@ -213,6 +218,8 @@ private:
     std::vector<uint32_t> stale_;
     std::vector<uint32_t> dirty_;
     std::vector<uint32_t> looked_;
+    // The proxies a leaving body was the nearest body of.
+    std::vector<uint32_t> unheld_;
     std::vector<Transform*> walk_;
     uint64_t steppedStructure_ = 0;
     uint64_t steppedLayers_ = ~0ull;

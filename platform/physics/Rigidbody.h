@@ -46,6 +46,8 @@ private:
     int32_t slot_ = -1;
     // On the physics' list of bodies the step visits (set while it may be dynamic).
     bool listed_ = false;
+    // The first of the colliders this is the nearest body of, by their proxies, or -1.
+    int32_t firstHeld_ = -1;
     // The pose the physics owns while the body is dynamic, and what it last wrote, so a change
     // made by the game (a teleport) can be told from an ancestor's motion.
     bool simulating_ = false;
