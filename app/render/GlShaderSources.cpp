@@ -342,8 +342,8 @@ void main() {
 // confusion (0 sharp .. 1 fully soft) grows with how far a point's distance along the view is
 // from the focus distance, relative to the larger of the two, so a step nearer than the focus
 // counts as much as a long way beyond it: sharp from 0.6 to 1.67 times the focus distance, a
-// third soft at four times it, fully soft far off (and right at the lens). The blur is made on
-// a small copy of the picture, which carries the circle on in alpha.
+// third soft at four times it, fully soft far off (and right at the lens). The blur is a small
+// copy of the picture, which carries the circle on in alpha.
 const char* const DOF_CIRCLE_OF_CONFUSION = R"(
 // The focus distance; 0 when nothing is blurred, which makes every circle 1.
 uniform float u_focusDistance;
@@ -355,35 +355,19 @@ float CircleOfConfusion(float distance) {
 }
 )";
 
-const char* const DOF_DOWNSAMPLE_FRAGMENT = R"(
-precision highp float;
-uniform sampler2D u_scene;
-uniform vec2 u_sceneSize;
-uniform vec2 u_tap;
-in vec2 v_ndc;
-layout(location = 0) out vec4 o_color;
-void main() {
-    // The mean of the block of the scene this texel covers, its circle of confusion (the
-    // scene's alpha) included: four filtered taps, each the mean of a 2 x 2 square (at exactly
-    // half the size the stretch's one read does it).
-    vec2 uv = v_ndc * 0.5 + 0.5;
-    vec2 a = u_tap / u_sceneSize;
-    o_color = (texture(u_scene, uv - a) + texture(u_scene, uv + vec2(a.x, -a.y)) +
-               texture(u_scene, uv + vec2(-a.x, a.y)) + texture(u_scene, uv + a)) * 0.25;
-}
-)";
-
 const char* const DOF_BLUR_FRAGMENT = R"(
 precision highp float;
-uniform sampler2D u_source;
-uniform vec2 u_texel;
+uniform sampler2D u_scene;
+// The spacing of the taps in the scene's texture coordinates.
+uniform vec2 u_step;
 in vec2 v_ndc;
 layout(location = 0) out vec4 o_color;
-// Three filtered taps a side, a texel and a half apart, so each off-centre tap is the mean of
-// two texels: weights of 0.15, 0.15, 0.4, 0.15, 0.15 across five texels, the same down. A tap
-// counts as much as it is itself out of focus, so a sharp thing never smears into the soft
-// background around it.
-const float OFFSETS[3] = float[3](-1.5, 0.0, 1.5);
+// Made straight from the scene, a texel of the blur for each block of the scene it covers:
+// three filtered taps a side, the outer ones u_step from the centre, each the mean of the 2 x 2
+// texels around it where the scene is four times the blur's size (as on a phone): weights of
+// 0.3, 0.4, 0.3 over six texels of eight, the same down, which the stretch back over the scene
+// smooths further. A tap counts as much as it is itself out of focus, so a sharp thing never
+// smears into the soft background around it.
 const float WEIGHTS[3] = float[3](0.3, 0.4, 0.3);
 const float SHARP_WEIGHT = 0.05;
 void main() {
@@ -393,7 +377,7 @@ void main() {
     float circle = 0.0;
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 3; ++x) {
-            vec4 tap = texture(u_source, uv + vec2(OFFSETS[x], OFFSETS[y]) * u_texel);
+            vec4 tap = texture(u_scene, uv + vec2(float(x - 1), float(y - 1)) * u_step);
             float w = WEIGHTS[x] * WEIGHTS[y] * (tap.a + SHARP_WEIGHT);
             sum += tap.rgb * w;
             total += w;
