@@ -97,6 +97,8 @@ uniform vec3 u_lightDirection;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 out vec3 v_toEye;
+// The clip position's x, y and w: the point of the picture, divided out per pixel.
+out vec3 v_clip;
 // The faces are flat, so their light is the same over the whole triangle and worked out here
 // once: the lit colour, premultiplied by its alpha (emission added unless a texture scales the
 // colour first), flat so nothing is interpolated across a triangle.
@@ -152,6 +154,7 @@ void main() {
 #endif
 #endif
     gl_Position = u_viewProjection * world;
+    v_clip = gl_Position.xyw;
 }
 )";
 
@@ -166,6 +169,7 @@ uniform float u_fogFactor;
 // depth of field (0 where they are blended over what is there, which keeps its alpha).
 uniform float u_circleInAlpha;
 in vec3 v_toEye;
+in vec3 v_clip;
 flat in vec4 v_color;
 #if TEXTURED
 flat in vec3 v_emission;
@@ -234,11 +238,7 @@ void main() {
     float across = v_meshUv.x;
     float aa = fwidth(across) * 1.5;
     float edges = 1.0 - smoothstep(0.035, 0.035 + aa, min(across, 1.0 - across));
-    // The dash also reads the pixel's depth, as a factor of exactly 1: a software rasteriser
-    // builds a triangle set-up routine for each layout of a program's inputs, counting which
-    // parts of gl_FragCoord it reads, and the other surface programs read all four. The road
-    // then shares their routine: one fewer to build before the first frame (about 6 ms).
-    float dash = step(fract(v_meshUv.y * 0.5), 0.5) * step(gl_FragCoord.z, 2.0);
+    float dash = step(fract(v_meshUv.y * 0.5), 0.5);
     float centre = (1.0 - smoothstep(0.012, 0.012 + aa, abs(across - 0.5))) * dash;
 #if TEXTURED
     rgb = mix(rgb, v_paint * texel.a, max(edges, centre));
@@ -258,7 +258,10 @@ void main() {
     alpha *= crack;
 #endif
     float fog = 1.0 - exp2(dot(v_toEye, v_toEye) * u_fogFactor);
-    rgb = mix(rgb, u_fogColor * alpha, fog) * VignetteKeepAt(gl_FragCoord.xy);
+    // The vignette reads the point of the picture from the clip position carried from the
+    // corners, not from gl_FragCoord: a software rasteriser makes a pixel's x and y there at a
+    // cost of their own, more than the division here (surface programs read its w alone).
+    rgb = mix(rgb, u_fogColor * alpha, fog) * VignetteKeep(v_clip.xy / v_clip.z);
     // The circle stops short of a whole 1, which marks the sky.
     // How far along the view the pixel lies: the clip w of a perspective projection.
     float circle = min(CircleOfConfusion(1.0 / gl_FragCoord.w), 254.0 / 255.0);
