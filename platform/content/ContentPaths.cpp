@@ -50,7 +50,7 @@ bool Content::Resolve(std::string_view resourcePath, std::string_view extension,
     fs::path folder = candidate.parent_path();
     auto known = cache_->canonicalFolders.find(folder.string());
     if (known == cache_->canonicalFolders.end()) {
-        fs::path resolved = fs::canonical(folder, ec);
+        fs::path resolved = ContentFiles::CanonicalFolder(folder, ec);
         if (ec) {
             error = "cannot resolve " + relative + ": " + ec.message();
             return false;
