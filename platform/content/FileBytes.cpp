@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -133,7 +134,9 @@ public:
         if (it == entries_.end() || !it->second.stamp.SameVersion(stamp)) {
             return false;
         }
-        bytes.assign(it->second.bytes.begin(), it->second.bytes.end());
+        const std::string& keptBytes = it->second.bytes;
+        bytes.resize(keptBytes.size());
+        std::memcpy(bytes.data(), keptBytes.data(), keptBytes.size());
         return true;
     }
 
@@ -153,7 +156,8 @@ public:
             keptBytes_ = 0;
         }
         keptBytes_ += bytes.size();
-        entries_[file.native()] = Entry{stamp, std::string(bytes.begin(), bytes.end())};
+        entries_[file.native()] =
+            Entry{stamp, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())};
     }
 
 private:
@@ -195,7 +199,7 @@ bool FileStamp::Settled() const {
 
 bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* why,
                    FileStamp& stamp) {
-    return ReadWhole(file, bytes, why, stamp);
+    return ReadInto(file, bytes, why, 0, ALL, nullptr, &stamp);
 }
 
 bool StampFile(const std::filesystem::path& file, FileStamp& stamp) {

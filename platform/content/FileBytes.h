@@ -35,14 +35,17 @@ constexpr uintmax_t MAX_CONTENT_FILE_BYTES = 64u * 1024u * 1024u;
 
 // False (and `bytes` left empty) when the file cannot be opened or read, or is larger than
 // MAX_CONTENT_FILE_BYTES; `why`, when given, then gets the reason ("cannot be read", "is 70000000
-// bytes, more than the 64 MB a content file may hold").
+// bytes, more than the 64 MB a content file may hold"). Small files that had settled (see
+// FileStamp) are kept for the process: one read again unchanged is handed out after a single
+// status call.
 bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* why = nullptr);
-// Same, with the stamp of the file read (taken from the open file, before its bytes are read).
+bool ReadFileBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                   std::string* why = nullptr);
+// Same, but always from the file itself, with the stamp it was read with (taken from the open
+// file before its bytes are read): for callers that keep what they read along with that stamp.
 bool ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::string* why, FileStamp& stamp);
 // The file's stamp now (links followed), in one status call; false when there is no such file.
 bool StampFile(const std::filesystem::path& file, FileStamp& stamp);
-bool ReadFileBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
-                   std::string* why = nullptr);
 // The first `most` bytes of a file (all of a shorter one), with the whole file's size in `size`;
 // false for the same reasons as ReadFileBytes.
 bool ReadFileStart(const std::filesystem::path& file, size_t most, std::vector<uint8_t>& bytes,
