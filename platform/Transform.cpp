@@ -5,6 +5,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -21,7 +22,28 @@ Vector3 SafeInverseScale(Vector3 s) {
     count = queue.size();
 }
 
+// Whether every component is finite and not zero: by the bits, with no library call.
+inline bool AllFiniteNonZero(Vector3 v) {
+    auto ok = [](float c) {
+        uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        // Magnitudes from the smallest subnormal to the largest finite float.
+        return (bits & 0x7FFFFFFFu) - 1u < 0x7F7FFFFFu;
+    };
+    return ok(v.x) & ok(v.y) & ok(v.z);
+}
+
 } // namespace
+
+inline Vector3 Transform::ComposePosition(const Transform& parent, Vector3 local) {
+    // Under a parent that neither turns nor scales (its kept inverse says so while it belongs to
+    // its world values), turning and scaling a finite, non-zero offset gives it back bit for bit:
+    // every cross term is a signed zero, and adding one to a non-zero number leaves it be.
+    if (parent.inverseStamp_ == parent.worldStamp_ && parent.onlyShifts_ && AllFiniteNonZero(local)) {
+        return parent.worldPosition_ + local;
+    }
+    return parent.worldPosition_ + parent.worldRotation_ * Vector3::Scale(parent.worldScale_, local);
+}
 
 void Transform::MarkDirty(bool positionOnly) {
     // A fresh stamp from the world's ever-growing change counter: no walk of the subtree, the
@@ -115,8 +137,7 @@ uint64_t Transform::RefreshWorld() const {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     } else if (positionOnly) {
-        worldPosition_ = parent_->worldPosition_ +
-                         parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
+        worldPosition_ = ComposePosition(*parent_, localPosition_);
     } else {
         worldPosition_ = parent_->worldPosition_ +
                          parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);

@@ -134,6 +134,8 @@ private:
         return RefreshWorld();
     }
     uint64_t RefreshWorld() const;
+    // The world position of `local` under `parent`, whose world values are up to date.
+    static Vector3 ComposePosition(const Transform& parent, Vector3 local);
     uint64_t WalkVersion() const;
     // InverseTransformPoint past its inline case: renews the kept inverse when the world values
     // have changed since it was made.

@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 
+#include <cstring>
 #include <vector>
 
 void BatteryPanel::OnStart() {
@@ -39,8 +40,6 @@ void BatteryPanel::UpdateBattery(float percent) {
         Log::Error("BatteryPanel on \"" + name() + "\" has no barParent");
         return;
     }
-    const HSBColor start = HSBColor::FromColor(startColor);
-    const HSBColor end = HSBColor::FromColor(endColor);
     const int n = barParent->childCount();
     if (n == 0) {
         return;
@@ -60,8 +59,7 @@ void BatteryPanel::UpdateBattery(float percent) {
             continue;
         }
         if (a >= 2) {
-            const float t = static_cast<float>(a) / static_cast<float>(n);
-            image->SetColor(HSBColor::ToColor(HSBColor::Lerp(end, start, t)));
+            image->SetColor(LitColor(a, n));
             continue;
         }
         blinkTimer -= Time::deltaTime();
@@ -71,6 +69,23 @@ void BatteryPanel::UpdateBattery(float percent) {
         blinkTimer = BLINK;
         image->SetColor(image->color().a < 0.5f ? endColor : Color(0.0f, 0.0f, 0.0f, 0.0f));
     }
+}
+
+Color BatteryPanel::LitColor(int lit, int bars) {
+    // Compared as bytes, so a colour that only changed the sign of a zero is worked out afresh.
+    static_assert(sizeof(Color) == 4 * sizeof(float), "colours compare as plain bytes");
+    Blend& b = blend_;
+    if (b.lit != lit || b.bars != bars || std::memcmp(&b.start, &startColor, sizeof(Color)) != 0 ||
+        std::memcmp(&b.end, &endColor, sizeof(Color)) != 0) {
+        const float t = static_cast<float>(lit) / static_cast<float>(bars);
+        b.color = HSBColor::ToColor(
+            HSBColor::Lerp(HSBColor::FromColor(endColor), HSBColor::FromColor(startColor), t));
+        b.lit = lit;
+        b.bars = bars;
+        b.start = startColor;
+        b.end = endColor;
+    }
+    return b.color;
 }
 
 void BatteryPanel::Describe(TypeBuilder<BatteryPanel>& t) {

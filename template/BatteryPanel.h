@@ -38,4 +38,16 @@ private:
     // The bars' images, gathered afresh on every update into this one buffer: the gauge updates
     // while the battery drains, and a steady frame must not allocate.
     std::vector<Image*> images_;
+    // The colour of the lit bars at a >= 2, worked out for `lit` of `bars` bars from the two
+    // colours as they stood then: the charge drains a little every frame of the attack run, but
+    // the count of lit bars changes only a few times.
+    struct Blend {
+        int lit = -1;
+        int bars = 0;
+        Color start;
+        Color end;
+        Color color;
+    };
+    Color LitColor(int lit, int bars);
+    Blend blend_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Entity.h"
 #include "platform/Log.h"
+#include "platform/World.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/RectTransform.h"
 #include "template/GameManager.h"
@@ -45,11 +46,25 @@ void CoinPiece::PrepareFlight() {
 void CoinPiece::Initialize(Vector3 goalPos, float delay) {
     flying_ = true;
     paid_ = false;
+    goal_ = goalPos;
+    if (!world().drawn()) {
+        // Where nothing draws the flight only its end counts: the same span of time (the
+        // sequence adds it up as the flight's would), then the coin lands as the flight leaves it.
+        Tweens::Sequence().AppendInterval(delay).AppendInterval(FLIGHT).AppendInterval(SHRINK).OnComplete(
+            Callback::Of<&CoinPiece::Land>(this));
+        return;
+    }
     Tweens::Sequence()
         .AppendInterval(delay)
-        .Append(Tweens::Move(transform(), goalPos, 0.5f).SetEase(Ease::InQuad))
-        .Append(Tweens::Scale(transform(), 0.0f, 0.5f).SetEase(Ease::InBack))
+        .Append(Tweens::Move(transform(), goalPos, FLIGHT).SetEase(Ease::InQuad))
+        .Append(Tweens::Scale(transform(), 0.0f, SHRINK).SetEase(Ease::InBack))
         .OnComplete(Callback::Of<&CoinPiece::Arrive>(this));
+}
+
+void CoinPiece::Land() {
+    transform().SetPosition(goal_);
+    transform().SetLocalScale(Vector3::zero);
+    Arrive();
 }
 
 void CoinPiece::Arrive() {

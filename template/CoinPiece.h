@@ -9,6 +9,9 @@
 // payout) adds its unit to the total on show as it goes, since the panel that would roll the
 // counter is going with it; its flight dies with it, so the arrival never counts again.
 //
+// In a world nothing draws the flight is not played: the coin waits out the same span of time
+// (added up as the flight's steps would be), then lands where the flight would leave it.
+//
 // The panel makes coins in advance, switched off before they were ever created, so a coin's
 // first flight starts exactly as a newly made one's would; a coin sent out again is first put
 // back where the template placed it.
@@ -36,13 +39,20 @@ public:
     // never switched on is left as it was made.
     void PrepareFlight();
 
+    // The flight to the icon and the shrinking there, seconds.
+    static constexpr float FLIGHT = 0.5f;
+    static constexpr float SHRINK = 0.5f;
+
 private:
     void Arrive();
+    // The end of a flight nobody sees: the coin put where the flight leaves it, then arrived.
+    void Land();
 
     bool flying_ = false;
     bool paid_ = false;
     // The placement it had when first created, which every later flight starts from.
     bool placed_ = false;
+    Vector3 goal_;
     Vector2 homeAnchored_;
     Vector3 homeLocalPosition_;
     Quaternion homeRotation_;

@@ -251,7 +251,11 @@ void GamePanel::ShowCoins(int amount) {
         const Vector2 scatter = InsideUnitCircle() * (150.0f * Canvas::ScaleFactorOf(t));
         t.SetPosition(t.position() + Vector3(scatter.x, scatter.y, 0.0f));
         const float r = Random::Range(0.0f, 0.2f);
-        Tweens::Scale(t, 1.0f, 0.5f).SetEase(Ease::OutBack).SetDelay(r);
+        // Where nothing draws the world the coin stays at nothing until it lands, shrunk to
+        // nothing again (see CoinPiece).
+        if (world().drawn()) {
+            Tweens::Scale(t, 1.0f, 0.5f).SetEase(Ease::OutBack).SetDelay(r);
+        }
         const Vector3 goal = coinIconPos ? coinIconPos->transform().position() : t.position();
         if (CoinPiece* piece = coin->GetComponent<CoinPiece>()) {
             piece->Initialize(goal, r + 0.5f);

@@ -6,6 +6,8 @@
 // ShowCoins(n). ShowCoins(n) only shows money already paid: it creates n coins from the template
 // "ui/coin" (nothing for n <= 0), each of which adds one to the counter through ShowMoney(1) when
 // it arrives, or to the counter's total as it goes when the scene goes first (see CoinPiece).
+// A coin pops in from nothing before it flies, except in a world nothing draws, where it stays
+// at nothing until it lands.
 // ShowMoney rolls the counter to the new total on show; it writes nothing. The counter text
 // always shows an integer (the roll is truncated toward zero); a new roll first finishes the one
 // in progress, and each roll restarts the box's punch from its resting scale, so the box never

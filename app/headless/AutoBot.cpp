@@ -128,7 +128,7 @@ void AutoBot::BeforeFrame(World& world) {
         Survey();
     }
     PlayerController* player = Player();
-    if (player == nullptr || !Running(world)) {
+    if (!Running(player)) {
         return;
     }
     if (!fingerDown_) {

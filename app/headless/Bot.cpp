@@ -30,8 +30,10 @@ std::unique_ptr<Bot> Bot::Make(BotKind kind, const std::optional<BotHandicap>& h
 }
 
 bool Bot::Running(World&) {
-    TamberTemplate::LevelManager* manager = TamberTemplate::LevelManager::instance.Get();
-    PlayerController* player = PlayerController::Of(manager);
+    return Running(PlayerController::Of(TamberTemplate::LevelManager::instance.Get()));
+}
+
+bool Bot::Running(const PlayerController* player) {
     return player != nullptr && player->canMove && !TamberTemplate::LevelManager::gameEnded;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class PlayerController;
 class World;
 
 enum class BotKind { Auto, Idle, Straight };
@@ -34,8 +35,10 @@ public:
     static constexpr float PRESS_Y = 0.3f;
 
 protected:
-    // The craft is flying the path (the start has been taken).
+    // The craft is flying the path (the start has been taken); the second for a bot that has
+    // found the runner already.
     static bool Running(World& world);
+    static bool Running(const PlayerController* player);
     // Whether a press at `point` reaches the game's input element rather than a button or a
     // panel on top of it (the start screen may still be fading out).
     static bool ReachesInput(World& world, Vector2 point);

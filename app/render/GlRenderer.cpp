@@ -499,12 +499,22 @@ void GlRenderer::DrawToWindow(const RenderFrame& frame, Vector2 drawable) {
     // (a whole window's colour and depth cost a software rasteriser as much as a small scene).
     if (viewport.x > 0 || viewport.y > 0 || viewport.width < static_cast<int>(drawable.x) ||
         viewport.height < static_cast<int>(drawable.y)) {
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        ClearWholeWindow();
     }
     Draw(frame, viewport);
+}
+
+void GlRenderer::ClearWholeWindow() {
+    // Depth and stencil too: a scene drawn straight into the window then needs no clear of its
+    // own. A clear of part of a framebuffer is drawn, and a software rasteriser prepares a
+    // program for it like for any draw; one of all of it is the driver's own.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    windowCleared_ = true;
 }
 
 void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& target) {
@@ -515,6 +525,8 @@ void GlRenderer::DrawInto(const RenderFrame& frame, const OffscreenTarget& targe
 void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
                       const OffscreenTarget* target) {
     drawCalls_ = 0;
+    const bool windowCleared = windowCleared_ && target == nullptr;
+    windowCleared_ = false;
     if (lastPass_ == Pass::Clear) {
         glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -525,6 +537,7 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
     }
     const bool blurNow = drawnOnce_ || !sharpFirstFrame_;
     drawnOnce_ = true;
+    firstScreen_ = !blurNow;
     blurred_ = frame.hasCamera && frame.depthOfField && blurNow && ReadyDepthOfField() &&
                depthOfField_.Begin(viewport.width, viewport.height, target);
     vignette_[0] = frame.vignette;
@@ -542,9 +555,10 @@ void GlRenderer::Draw(const RenderFrame& frame, Letterbox::PixelRect viewport,
             drawCalls_ += depthOfField_.Resolve(settings, viewport);
         }
     } else {
-        DrawScene(frame, viewport);
+        DrawScene(frame, viewport, windowCleared);
     }
     DrawScreen(frame, viewport);
+    firstScreen_ = false;
 }
 
 void GlRenderer::DrawScreen(const RenderFrame& frame, Letterbox::PixelRect viewport) {
@@ -641,9 +655,15 @@ void GlRenderer::Rehearse(Letterbox::PixelRect viewport) {
     textureSource_ = &rehearsalTextures;
     blurred_ = false;
     vignette_ = {0.0f, frame.screenSize.x / frame.screenSize.y};
+    // The first frame clears the whole window (or its viewport is the whole window): nothing
+    // to prepare for a clear of part of it.
     OffscreenTarget::BindWindow();
-    DrawScene(frame, viewport);
+    ClearWholeWindow();
+    windowCleared_ = false;
+    firstScreen_ = sharpFirstFrame_;
+    DrawScene(frame, viewport, true);
     DrawScreen(frame, viewport);
+    firstScreen_ = false;
     rehearsing_ = false;
     textureSource_ = &textures_;
     // Only the compiles were worth the wait: the driver fills in the pixels while the game
@@ -653,7 +673,7 @@ void GlRenderer::Rehearse(Letterbox::PixelRect viewport) {
     rehearsalAtlas_ = 0;
 }
 
-void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) {
+void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect, bool cleared) {
     // Pixel to normalised device coordinates of the rectangle, stretched to the picture's shape.
     const float aspect = vignette_[1];
     const float sx = 2.0f / static_cast<float>(std::max(rect.width, 1)) * aspect / std::max(aspect, 1.0f);
@@ -663,11 +683,14 @@ void GlRenderer::DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect) 
     glViewport(rect.x, rect.y, rect.width, rect.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.x, rect.y, rect.width, rect.height);
-    glClearColor(frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b, 1.0f);
     glDepthMask(GL_TRUE);
     glStencilMask(0xff);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!cleared) {
+        // Where the caller cleared the window, the sky covers every pixel the surfaces leave.
+        glClearColor(frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b, 1.0f);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -912,7 +935,12 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
     const Variant* current = nullptr;
     for (const FreeRun& run : runs_) {
         const bool plain = run.plain;
-        Variant& program = plain ? plainSprite_ : free_[(fog ? FILL_MODES : 0) + run.mode];
+        // On the first screen the screen layer is drawn by the world's programs, with neither
+        // fog nor vignette (factors of exactly 0: the same pixels), which read the inputs the
+        // world's do: a software rasteriser then builds one triangle set-up routine for both
+        // (about 6 ms before the first frame).
+        const bool fogged = fog || firstScreen_;
+        Variant& program = plain ? plainSprite_ : free_[(fogged ? FILL_MODES : 0) + run.mode];
         if (!Ready(program)) {
             continue;
         }
@@ -925,8 +953,9 @@ void GlRenderer::DrawFree(const RenderFrame& frame, const FreeLayer& layer, cons
             glUniform2fv(program.atlasSize, 1, atlasSize);
             SetVector(program.eye, frame.cameraPosition);
             glUniform3f(program.fogColor, frame.skyHorizon.r, frame.skyHorizon.g, frame.skyHorizon.b);
-            glUniform1f(program.fogFactor, FOG_FACTOR);
-            glUniform2fv(program.vignette, 1, vignette_.data());
+            glUniform1f(program.fogFactor, fog ? FOG_FACTOR : 0.0f);
+            const std::array<float, 2> noVignette{0.0f, vignette_[1]};
+            glUniform2fv(program.vignette, 1, fog ? vignette_.data() : noVignette.data());
             glUniform4fv(program.vignettePixel, 1, vignettePixel_.data());
         }
         if (run.mode == static_cast<int>(FillMode::Sprite)) {

@@ -61,6 +61,8 @@ public:
     // With a sharp first frame the very first Draw leaves the depth of field out: the driver
     // then prepares only the programs and states the rest of the first picture needs, and
     // the blur's come with the second (for a window, where the first frame should show soon).
+    // That frame also draws its screen layer's sprites and text with the world's programs,
+    // fog and vignette set to nothing: the same pixels, one set-up routine fewer to prepare.
     void SetSharpFirstFrame(bool sharp) { sharpFirstFrame_ = sharp; }
     // Programs the last Init loaded from the cache instead of building them.
     int programsFromCache() const { return programsFromCache_; }
@@ -69,10 +71,10 @@ public:
     // the driver prepare the programs, and the states they are drawn in, that a game's first
     // screen needs (a software rasteriser compiles each pair at its first draw, 5 to 10 ms):
     // done on another thread while the game makes that frame, its first draw then finds them
-    // ready. The scene is cleared over the whole viewport as the first frame clears it (a clear
-    // of the whole window is the driver's own; one of part of it is drawn, and prepared like any
-    // draw), the sky covers it, and the surfaces and sprites are a pixel or so each. Reads
-    // nothing of the atlas. The frame drawn after covers those pixels.
+    // ready. The whole window is cleared, as the first frame clears it or its viewport (a clear
+    // of all of a framebuffer is the driver's own; one of part of it is drawn, and prepared like
+    // any draw), the sky covers the viewport, and the surfaces and sprites are a pixel or so
+    // each. Reads nothing of the atlas. The frame drawn after covers those pixels.
     void Rehearse(Letterbox::PixelRect viewport);
     // Has the pixels of the first frame's sprites made on other threads, without GL: callable
     // while Rehearse holds the context on another thread (the first Draw calls it otherwise).
@@ -132,7 +134,11 @@ private:
     static constexpr int FILL_MODES = 5;
 
     void Draw(const RenderFrame& frame, Letterbox::PixelRect viewport, const OffscreenTarget* target);
-    void DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect);
+    // With `cleared` the window's colour, depth and stencil were cleared already.
+    void DrawScene(const RenderFrame& frame, Letterbox::PixelRect rect, bool cleared = false);
+    // Clears all of the window's framebuffer, colour to black, depth and stencil: the next Draw
+    // into the window then leaves out its scene's clear.
+    void ClearWholeWindow();
     void DrawSky(const RenderFrame& frame);
     // The screen layer over the finished picture.
     void DrawScreen(const RenderFrame& frame, Letterbox::PixelRect viewport);
@@ -223,6 +229,10 @@ private:
     int programsFromCache_ = 0;
     bool sharpFirstFrame_ = false;
     bool drawnOnce_ = false;
+    // Set by ClearWholeWindow for the Draw that follows.
+    bool windowCleared_ = false;
+    // Within the sharp first frame and its rehearsal.
+    bool firstScreen_ = false;
     // Within Rehearse: glyphs read rehearsalAtlas_, not the atlas.
     bool rehearsing_ = false;
     GLuint rehearsalAtlas_ = 0;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#include <emmintrin.h>
-#endif
+#include <cstdint>
 
 namespace {
 
@@ -26,68 +24,6 @@ uint64_t Mix(uint64_t k) {
 
 BroadPhaseGrid::BroadPhaseGrid(float cellSize)
     : cellSize_(cellSize), inverseCellSize_(1.0f / cellSize), table_(INITIAL_TABLE_SIZE) {}
-
-namespace {
-
-// The cell of a coordinate already divided by the cell size, clamped to the limit either side (a
-// NaN to the low one). Written without branches, so the six of a range come out of one pass.
-int32_t ClampedFloor(float c) {
-    constexpr float LIMIT = static_cast<float>(BroadPhaseGrid::CELL_LIMIT);
-    c = c > -LIMIT ? c : -LIMIT;
-    c = c < LIMIT ? c : LIMIT;
-    // Floor by truncation (std::floor is a library call on the baseline instruction set).
-    const int32_t cell = static_cast<int32_t>(c);
-    return cell - (c < static_cast<float>(cell) ? 1 : 0);
-}
-
-} // namespace
-
-int32_t BroadPhaseGrid::CellOf(float coordinate) const {
-    return ClampedFloor(coordinate * inverseCellSize_);
-}
-
-CellRange BroadPhaseGrid::RangeOf(const Bounds& b) const {
-    CellRange r;
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-    // The three axes of a corner in one register, each lane exactly the scalar clamp and floor:
-    // max and min return their second operand for a NaN, as the scalar comparisons do.
-    static_assert(sizeof(Bounds) == 6 * sizeof(float));
-    const float* f = &b.min.x;
-    const __m128 scale = _mm_set1_ps(inverseCellSize_);
-    const __m128 low = _mm_set1_ps(-static_cast<float>(CELL_LIMIT));
-    const __m128 high = _mm_set1_ps(static_cast<float>(CELL_LIMIT));
-    auto floorCells = [&](__m128 c) {
-        c = _mm_min_ps(_mm_max_ps(_mm_mul_ps(c, scale), low), high);
-        const __m128i cell = _mm_cvttps_epi32(c);
-        // Minus one (all bits set) where truncation went up.
-        return _mm_add_epi32(cell, _mm_castps_si128(_mm_cmplt_ps(c, _mm_cvtepi32_ps(cell))));
-    };
-    // Lanes min.x, min.y, min.z (and max.x, unused); then max.x, max.y, max.z from the last four
-    // floats, all within the bounds.
-    const __m128i lo = floorCells(_mm_loadu_ps(f));
-    const __m128 tail = _mm_loadu_ps(f + 2);
-    const __m128i top = floorCells(_mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1)));
-    const __m128i below = _mm_cmpgt_epi32(lo, top);
-    const __m128i hi = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, top));
-    alignas(16) int32_t out[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), hi);
-    for (int k = 0; k < 3; ++k) {
-        r.lo[k] = out[k];
-        r.hi[k] = out[4 + k];
-    }
-#else
-    // Axis by axis by name: Vector3's indexed access is a chain of branches.
-    const float s = inverseCellSize_;
-    r.lo[0] = ClampedFloor(b.min.x * s);
-    r.lo[1] = ClampedFloor(b.min.y * s);
-    r.lo[2] = ClampedFloor(b.min.z * s);
-    r.hi[0] = std::max(r.lo[0], ClampedFloor(b.max.x * s));
-    r.hi[1] = std::max(r.lo[1], ClampedFloor(b.max.y * s));
-    r.hi[2] = std::max(r.lo[2], ClampedFloor(b.max.z * s));
-#endif
-    return r;
-}
 
 uint64_t BroadPhaseGrid::Key(int32_t x, int32_t y, int32_t z) {
     auto bits = [](int32_t v) { return static_cast<uint64_t>(v + CELL_LIMIT) & 0x1FFFFFu; };
@@ -195,15 +131,18 @@ void BroadPhaseGrid::Erase(size_t hole) {
     --count_;
 }
 
-void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
+void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range, const uint32_t* lists, size_t listed) {
+    size_t k = 0;
     for (int32_t z = range.lo[2]; z <= range.hi[2]; ++z) {
         for (int32_t y = range.lo[1]; y <= range.hi[1]; ++y) {
-            for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x) {
-                size_t i = Find(Key(x, y, z));
-                if (table_[i].list == EMPTY) {
+            for (int32_t x = range.lo[0]; x <= range.hi[0]; ++x, ++k) {
+                // A named list needs no look-up unless the cell empties and leaves the table.
+                size_t slot = k < listed ? SIZE_MAX : Find(Key(x, y, z));
+                if (slot != SIZE_MAX && table_[slot].list == EMPTY) {
                     continue;
                 }
-                std::vector<GridEntry>& items = lists_[table_[i].list];
+                const uint32_t list = slot == SIZE_MAX ? lists[k] : table_[slot].list;
+                std::vector<GridEntry>& items = lists_[list];
                 auto it = std::find_if(items.begin(), items.end(),
                                        [item](const GridEntry& e) { return e.item == item; });
                 if (it != items.end()) {
@@ -212,22 +151,22 @@ void BroadPhaseGrid::Remove(uint32_t item, const CellRange& range) {
                     it = items.erase(it);
                     if ((it == items.end() || it->tag != tag) &&
                         (it == items.begin() || (it - 1)->tag != tag)) {
-                        listTags_[table_[i].list] &= ~tag;
+                        listTags_[list] &= ~tag;
                     }
                 }
                 if (items.empty()) {
-                    freeLists_.push_back(table_[i].list);
-                    Erase(i);
+                    if (slot == SIZE_MAX) {
+                        slot = Find(Key(x, y, z));
+                    }
+                    freeLists_.push_back(list);
+                    Erase(slot);
                 }
             }
         }
     }
 }
 
-const GridEntry* BroadPhaseGrid::FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag) {
-    if (e == end || e->tag >= tag) {
-        return e;
-    }
+const GridEntry* BroadPhaseGrid::SearchTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag) {
     return std::lower_bound(e, end, tag, [](const GridEntry& x, uint32_t t) { return x.tag < t; });
 }
 

@@ -10,8 +10,12 @@
 
 #include "platform/physics/Bounds.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <emmintrin.h>
+#endif
 
 struct CellRange {
     int32_t lo[3] = {0, 0, 0};
@@ -53,8 +57,9 @@ public:
     // there, for ForEachTaggedInLists.
     void Insert(uint32_t item, uint32_t tag, const CellRange& range, uint32_t* lists = nullptr,
                 size_t room = 0);
-    // `range` must be the one the item was inserted with.
-    void Remove(uint32_t item, const CellRange& range);
+    // `range` must be the one the item was inserted with; with `lists`, the lists Insert named
+    // for it (`listed` of them), which spare looking those cells up.
+    void Remove(uint32_t item, const CellRange& range, const uint32_t* lists = nullptr, size_t listed = 0);
     // The items in one cell, or null when the cell is empty.
     const std::vector<GridEntry>* Cell(int32_t x, int32_t y, int32_t z) const;
     // Calls visit(entry) for every entry in the cells of `range`.
@@ -128,8 +133,11 @@ private:
             }
         }
     }
-    // The first entry in [e, end) whose tag is `tag` or more.
-    static const GridEntry* FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag);
+    // The first entry in [e, end) whose tag is `tag` or more: mostly `e` itself, told inline.
+    static const GridEntry* FirstWithTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag) {
+        return e == end || e->tag >= tag ? e : SearchTagFrom(e, end, tag);
+    }
+    static const GridEntry* SearchTagFrom(const GridEntry* e, const GridEntry* end, uint32_t tag);
     // The first entry after `e` with a larger tag than e's (or `end`).
     static const GridEntry* PastRun(const GridEntry* e, const GridEntry* end);
     // The list of a cell, or EMPTY.
@@ -148,3 +156,66 @@ private:
     // Per list, every tag its entries carry, so a search passes over cells with none it wants.
     std::vector<uint32_t> listTags_;
 };
+
+namespace broad_phase_detail {
+
+// The cell of a coordinate already divided by the cell size, clamped to the limit either side (a
+// NaN to the low one). Written without branches, so the six of a range come out of one pass.
+inline int32_t ClampedFloor(float c) {
+    constexpr float LIMIT = static_cast<float>(BroadPhaseGrid::CELL_LIMIT);
+    c = c > -LIMIT ? c : -LIMIT;
+    c = c < LIMIT ? c : LIMIT;
+    // Floor by truncation (std::floor is a library call on the baseline instruction set).
+    const int32_t cell = static_cast<int32_t>(c);
+    return cell - (c < static_cast<float>(cell) ? 1 : 0);
+}
+
+} // namespace broad_phase_detail
+
+inline int32_t BroadPhaseGrid::CellOf(float coordinate) const {
+    return broad_phase_detail::ClampedFloor(coordinate * inverseCellSize_);
+}
+
+// Inline: every placed collider calls it.
+inline CellRange BroadPhaseGrid::RangeOf(const Bounds& b) const {
+    CellRange r;
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+    // The three axes of a corner in one register, each lane exactly the scalar clamp and floor:
+    // max and min return their second operand for a NaN, as the scalar comparisons do.
+    static_assert(sizeof(Bounds) == 6 * sizeof(float));
+    const float* f = &b.min.x;
+    const __m128 scale = _mm_set1_ps(inverseCellSize_);
+    const __m128 low = _mm_set1_ps(-static_cast<float>(CELL_LIMIT));
+    const __m128 high = _mm_set1_ps(static_cast<float>(CELL_LIMIT));
+    auto floorCells = [&](__m128 c) {
+        c = _mm_min_ps(_mm_max_ps(_mm_mul_ps(c, scale), low), high);
+        const __m128i cell = _mm_cvttps_epi32(c);
+        // Minus one (all bits set) where truncation went up.
+        return _mm_add_epi32(cell, _mm_castps_si128(_mm_cmplt_ps(c, _mm_cvtepi32_ps(cell))));
+    };
+    // Lanes min.x, min.y, min.z (and max.x, unused); then max.x, max.y, max.z from the last four
+    // floats, all within the bounds.
+    const __m128i lo = floorCells(_mm_loadu_ps(f));
+    const __m128 tail = _mm_loadu_ps(f + 2);
+    const __m128i top = floorCells(_mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1)));
+    const __m128i below = _mm_cmpgt_epi32(lo, top);
+    const __m128i hi = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, top));
+    alignas(16) int32_t out[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), hi);
+    for (int k = 0; k < 3; ++k) {
+        r.lo[k] = out[k];
+        r.hi[k] = out[4 + k];
+    }
+#else
+    // Axis by axis by name: Vector3's indexed access is a chain of branches.
+    const float s = inverseCellSize_;
+    r.lo[0] = broad_phase_detail::ClampedFloor(b.min.x * s);
+    r.lo[1] = broad_phase_detail::ClampedFloor(b.min.y * s);
+    r.lo[2] = broad_phase_detail::ClampedFloor(b.min.z * s);
+    r.hi[0] = std::max(r.lo[0], broad_phase_detail::ClampedFloor(b.max.x * s));
+    r.hi[1] = std::max(r.lo[1], broad_phase_detail::ClampedFloor(b.max.y * s));
+    r.hi[2] = std::max(r.lo[2], broad_phase_detail::ClampedFloor(b.max.z * s));
+#endif
+    return r;
+}

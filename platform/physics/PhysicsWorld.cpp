@@ -329,7 +329,7 @@ void PhysicsWorld::RemoveFromBroadPhase(uint32_t index) {
         p.oversized = false;
         p.oversizedIndex = -1;
     } else if (p.inGrid) {
-        grid_.Remove(index, p.cells);
+        grid_.Remove(index, p.cells, p.cellLists, LISTED_CELLS);
     }
     p.inGrid = false;
 }
@@ -361,9 +361,13 @@ void PhysicsWorld::Place(uint32_t index) {
     p.shapeRevision = c.shapeRevision_;
     p.placed = true;
     worldBounds_.Encapsulate(p.bounds);
-    CellRange cells = grid_.RangeOf(p.bounds);
-    bool huge = cells.count() > MAX_CELLS_PER_COLLIDER;
-    if ((huge && p.oversized) || (!huge && p.inGrid && !p.oversized && cells == p.cells)) {
+    const CellRange cells = grid_.RangeOf(p.bounds);
+    // Mostly still in the same cells (a range in the grid is never a huge one).
+    if (p.inGrid && !p.oversized && cells == p.cells) {
+        return;
+    }
+    const bool huge = cells.count() > MAX_CELLS_PER_COLLIDER;
+    if (huge && p.oversized) {
         return;
     }
     RemoveFromBroadPhase(index);
@@ -385,7 +389,7 @@ void PhysicsWorld::Retag(uint32_t index, uint32_t tag) {
     }
     p.layerBit = tag;
     if (p.inGrid && !p.oversized) {
-        grid_.Remove(index, p.cells);
+        grid_.Remove(index, p.cells, p.cellLists, LISTED_CELLS);
         grid_.Insert(index, tag, p.cells, p.cellLists, LISTED_CELLS);
     }
 }
@@ -491,7 +495,8 @@ void PhysicsWorld::SimulatePhysics(World&, float fixedDeltaTime) {
     contacts_.Step();
 }
 
-void PhysicsWorld::WritePose(Rigidbody& b, uint64_t version) {
+// Inline in the step's body loop, where nearly every call is.
+inline void PhysicsWorld::WritePose(Rigidbody& b, uint64_t version) {
     Transform& t = b.entity().transform();
     // Bodies do not spin, so the rotation usually stands; writing it would only renormalise.
     // Untouched since the last write, the transform still holds the rotation written then.
@@ -506,7 +511,9 @@ void PhysicsWorld::WritePose(Rigidbody& b, uint64_t version) {
 }
 
 void PhysicsWorld::MoveBodies(float dt) {
-    Vector3 gravity = settings_.gravity();
+    const Vector3 gravity = settings_.gravity();
+    // The same product for every body.
+    const Vector3 fall = gravity * dt;
     simulated_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody* b = bodies_[i];
@@ -527,7 +534,7 @@ void PhysicsWorld::MoveBodies(float dt) {
             b->simulating_ = true;
         }
         if (b->useGravity) {
-            b->velocity += gravity * dt;
+            b->velocity += fall;
         }
         if (b->drag > 0.0f) {
             b->velocity *= 1.0f / (1.0f + b->drag * dt);
@@ -543,14 +550,18 @@ void PhysicsWorld::EndOfFrame(World&) {
     for (uint32_t slot : simulated_) {
         // The slot may have been emptied or taken by a newly registered body since the step.
         Rigidbody* b = bodies_[slot];
-        if (b == nullptr || !b->simulating_ || b->isKinematic || !b->IsAlive() ||
+        if (b == nullptr) {
+            continue;
+        }
+        // Mostly nothing has moved it since the step: that is told first. (A registered body's
+        // entity and transform are there, alive or not.)
+        Transform& t = b->transform();
+        const uint64_t version = t.version();
+        if (version == b->writtenVersion_ || !b->simulating_ || b->isKinematic || !b->IsAlive() ||
             !b->entity().activeInHierarchy()) {
             continue;
         }
-        Transform& t = b->transform();
-        const uint64_t version = t.version();
-        if (version != b->writtenVersion_ && t.localPosition() == b->writtenLocalPosition_ &&
-            t.localRotation() == b->writtenLocalRotation_) {
+        if (t.localPosition() == b->writtenLocalPosition_ && t.localRotation() == b->writtenLocalRotation_) {
             WritePose(*b, version);
         }
     }
@@ -601,15 +612,19 @@ void PhysicsWorld::RefreshColliders() {
                 looked_.push_back(i);
             }
         }
-        std::sort(looked_.begin(), looked_.end());
+        // Mostly in order already: the same colliders move step after step, and the dirty list
+        // holds them in the order the last step looked at them.
+        if (!std::is_sorted(looked_.begin(), looked_.end())) {
+            std::sort(looked_.begin(), looked_.end());
+        }
     }
-    for (uint32_t i : dirty_) {
-        proxies_[i].dirty = false;
-    }
+    // Every proxy on the dirty list is looked at, and a look marks no other proxy than its own:
+    // each leaves the list as it is looked at, and may join it again there.
     dirty_.clear();
 
     for (uint32_t i : looked_) {
         Proxy& p = proxies_[i];
+        p.dirty = false;
         Collider* c = p.collider;
         const Entity& e = c->entity();
         if (!c->IsAlive()) {

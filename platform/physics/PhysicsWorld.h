@@ -110,7 +110,7 @@ private:
 
     static constexpr int64_t LISTED_CELLS = 8;
     struct Proxy {
-        // Everything the per-step poll reads, in the first cache line.
+        // Everything the per-step poll and a pair's first tests read, in the first cache line.
         Collider* collider = nullptr;
         uint32_t mark = 0;
         bool eligible = false;
@@ -129,18 +129,18 @@ private:
         // Identity in overlap records; renewed when the collider forgets its contacts.
         uint32_t serial = 0;
         uint32_t steppedSerial = 0;
+        // 1 << layer (0 for a layer out of range), as the grid holds it.
+        uint32_t layerBit = 1;
+        Rigidbody* body = nullptr;
         uint64_t version = 0;
         uint32_t shapeRevision = 0;
         uint64_t bodyVersion = 0;
-        Rigidbody* body = nullptr;
         uint64_t bodyRevision = 0;
         // World::reparents() when the body was last looked for.
         uint64_t bodyReparents = 0;
 
         Bounds bounds;
         int32_t oversizedIndex = -1;
-        // 1 << layer (0 for a layer out of range), as the grid holds it.
-        uint32_t layerBit = 1;
         CellRange cells;
         // The grid's lists of those cells, when there are at most LISTED_CELLS of them, so the
         // search for partners reads them without looking the cells up.

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+// On x86-64 the arc-length quadrature takes its first step in four-double lanes where the
+// processor has them (checked once, at the first length).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define DRONERUN_WIDE_QUADRATURE 1
+#include <immintrin.h>
+#else
+#define DRONERUN_WIDE_QUADRATURE 0
+#endif
+
 namespace {
 
 using V = SplineCurve::Vec;
@@ -75,6 +84,17 @@ public:
 #endif
     }
 
+    // The coefficients as At uses them (the square ones doubled), each the same in both lanes.
+    const Pair& ax() const { return ax_; }
+    const Pair& ay() const { return ay_; }
+    const Pair& az() const { return az_; }
+    const Pair& bx() const { return bx_; }
+    const Pair& by() const { return by_; }
+    const Pair& bz() const { return bz_; }
+    const Pair& cx() const { return cx_; }
+    const Pair& cy() const { return cy_; }
+    const Pair& cz() const { return cz_; }
+
 private:
     static Pair Both(double v) { return Pair{v, v}; }
 
@@ -128,6 +148,60 @@ double Adaptive(const Speeds& speeds, double a, double b, double whole, double t
            Adaptive(speeds, m, b, right, tolerance * 0.5, depth - 1);
 }
 
+#if DRONERUN_WIDE_QUADRATURE
+// ArcLengthOf's first step, Adaptive(a, b, GaussLegendre(a, b)), with the whole interval and
+// both halves side by side in four-double lanes (the fourth repeats the whole). Each lane takes
+// the nodes, speeds and sum as GaussLegendre does, operation for operation and in the same order
+// (no fused multiply-adds: the target has none), so lane 0 is GaussLegendre(a, b) and lanes 1
+// and 2 are GaussLegendreTwice's halves, to the bit. Deeper steps, rare, go on in pairs.
+[[gnu::target("avx")]] double FirstHalvingWide(const Speeds& speeds, double a, double b) {
+    const double m = 0.5 * (a + b);
+    const __m256d from = _mm256_setr_pd(a, a, m, a);
+    const __m256d to = _mm256_setr_pd(b, m, b, b);
+    const __m256d halfWidth = _mm256_mul_pd(_mm256_set1_pd(0.5), _mm256_sub_pd(to, from));
+    const __m256d mid = _mm256_mul_pd(_mm256_set1_pd(0.5), _mm256_add_pd(from, to));
+    const __m256d ax = _mm256_set1_pd(speeds.ax()[0]), ay = _mm256_set1_pd(speeds.ay()[0]),
+                  az = _mm256_set1_pd(speeds.az()[0]);
+    const __m256d bx = _mm256_set1_pd(speeds.bx()[0]), by = _mm256_set1_pd(speeds.by()[0]),
+                  bz = _mm256_set1_pd(speeds.bz()[0]);
+    const __m256d cx = _mm256_set1_pd(speeds.cx()[0]), cy = _mm256_set1_pd(speeds.cy()[0]),
+                  cz = _mm256_set1_pd(speeds.cz()[0]);
+    const __m256d three = _mm256_set1_pd(3.0);
+    __m256d sum = _mm256_setzero_pd();
+#pragma GCC unroll 5
+    for (int n = 0; n < 5; ++n) {
+        const __m256d u = _mm256_add_pd(mid, _mm256_mul_pd(halfWidth, _mm256_set1_pd(GL_NODES[n])));
+        const __m256d u3 = _mm256_mul_pd(three, u);
+        const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(ax, u3), bx), u), cx);
+        const __m256d y = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(ay, u3), by), u), cy);
+        const __m256d z = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(az, u3), bz), u), cz);
+        const __m256d squared =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(GL_WEIGHTS[n]), _mm256_sqrt_pd(squared)));
+    }
+    double lanes[4];
+    _mm256_storeu_pd(lanes, _mm256_mul_pd(sum, halfWidth));
+    const double whole = lanes[0];
+    const double left = lanes[1];
+    const double right = lanes[2];
+    if (std::fabs(left + right - whole) <= ARC_TOLERANCE) {
+        return left + right;
+    }
+    return Adaptive(speeds, a, m, left, ARC_TOLERANCE * 0.5, ARC_DEPTH - 1) +
+           Adaptive(speeds, m, b, right, ARC_TOLERANCE * 0.5, ARC_DEPTH - 1);
+}
+
+bool WideAvailable() {
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return available;
+}
+
+thread_local bool wideAllowed = true;
+#endif
+
 // Arc length between u0 and u1 (negative when u1 < u0).
 double ArcLengthOf(const Speeds& speeds, double u0, double u1) {
     if (u1 == u0) {
@@ -136,6 +210,11 @@ double ArcLengthOf(const Speeds& speeds, double u0, double u1) {
     if (u1 < u0) {
         return -ArcLengthOf(speeds, u1, u0);
     }
+#if DRONERUN_WIDE_QUADRATURE
+    if (wideAllowed && WideAvailable()) {
+        return FirstHalvingWide(speeds, u0, u1);
+    }
+#endif
     return Adaptive(speeds, u0, u1, GaussLegendre(speeds, u0, u1), ARC_TOLERANCE, ARC_DEPTH);
 }
 
@@ -144,6 +223,16 @@ Vector3 ToFloat(V v) {
 }
 
 } // namespace
+
+bool SplineCurve::UseWideArithmetic(bool allowed) {
+#if DRONERUN_WIDE_QUADRATURE
+    wideAllowed = allowed;
+    return allowed && WideAvailable();
+#else
+    (void)allowed;
+    return false;
+#endif
+}
 
 void SplineCurve::Build(const std::vector<Vector3>& positions, const std::vector<Vector3>& ups) {
     segments_.clear();

@@ -29,6 +29,10 @@ public:
     // `ups` (one per position, or empty) are unit directions; a zero vector means world up.
     void Build(const std::vector<Vector3>& positions, const std::vector<Vector3>& ups);
 
+    // Whether this thread's lengths may take the processor's wide lanes where it has them (they
+    // may by default); returns whether they now do. Both ways give the same bits: for tests.
+    static bool UseWideArithmetic(bool allowed);
+
     int SegmentCount() const { return static_cast<int>(segments_.size()); }
     double Length() const { return cumulative_.empty() ? 0.0 : cumulative_.back(); }
     // Arc length from fraction 0 to `fraction`.

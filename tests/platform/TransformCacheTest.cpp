@@ -7,8 +7,10 @@
 #include "core/Random.h"
 #include "platform/Transform.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -136,3 +138,48 @@ TEST(TransformCacheTest, WorldValuesMatchAFreshCompositionAsSubtreesChangeTrees)
 }
 
 } // namespace
+
+TEST(TransformCacheTest, AChildUnderAnUnturnedParentMatchesTheFullCompositionAtEveryEdgeValue) {
+    // Under a parent that neither turns nor scales a moved child's position takes a short cut;
+    // it must give the same bits as turning and scaling would, signed zeros and non-finite
+    // values included.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float values[] = {1.5f, 0.0f,  -0.0f,
+                            tiny, -tiny, std::numeric_limits<float>::max(),
+                            inf,  -inf,  std::numeric_limits<float>::quiet_NaN()};
+    const Vector3 parentPositions[] = {{0.0f, 0.0f, 0.0f}, {-0.0f, -0.0f, -0.0f}, {2.5f, -1e30f, 7.0f}};
+    // Unturned (with a negative zero, still equal to none), and slightly turned.
+    const Quaternion rotations[] = {
+        Quaternion::identity, {-0.0f, 0.0f, -0.0f, 1.0f}, Quaternion::Euler(0.0f, 1e-3f, 0.0f)};
+    World world(TestWorldOptions());
+    Transform& parent = world.CreateEntity("parent").transform();
+    Transform& child = world.CreateEntity("child", &parent.entity()).transform();
+    for (const Vector3& at : parentPositions) {
+        for (const Quaternion& turn : rotations) {
+            parent.SetLocalPosition(at);
+            parent.SetLocalRotation(turn);
+            for (float c : values) {
+                for (int how = 0; how < 2; ++how) {
+                    // The parent's kept inverse is made by the first write through it, as a body's step makes
+                    // it.
+                    (void)parent.InverseTransformPoint({1.0f, 1.0f, 1.0f});
+                    if (how == 0) {
+                        child.SetLocalPosition({c, 2.0f, -c});
+                    } else {
+                        child.SetPosition({c, -c, 3.0f});
+                    }
+                    // Bit for bit, but a NaN's payload is whichever operand the compiler put first.
+                    const Vector3 got = child.position();
+                    const Vector3 want = Compose(child).position;
+                    auto same = [](float a, float b) {
+                        return SameBits(a, b) || (std::isnan(a) && std::isnan(b));
+                    };
+                    ASSERT_TRUE(same(got.x, want.x) && same(got.y, want.y) && same(got.z, want.z))
+                        << "value " << c << ", parent at " << at.x << ", turn " << turn.y << ", write "
+                        << how;
+                }
+            }
+        }
+    }
+}

@@ -281,8 +281,9 @@ TEST_F(GlRendererTest, ARehearsalPreparesTheFirstScreensProgramsAndLeavesNoTrace
     const std::vector<RgbaImage> with = firstFrames(true, rehearsed);
     EXPECT_EQ(unrehearsed.afterRehearsal, 0);
     // The lit (plain and textured), unlit and road-paint surfaces, the sky, the world's
-    // sprites, labels and blobs with fog, and the screen's sprites (shrunk, at their size) and text.
-    EXPECT_EQ(rehearsed.afterRehearsal, 11);
+    // sprites, labels and blobs with fog, and the screen's sprites at their size; the screen's
+    // shrunk sprites and text share the world's programs on the first screen.
+    EXPECT_EQ(rehearsed.afterRehearsal, 9);
     // The first frame (a box, the sky and a text) finds every program it needs built.
     EXPECT_EQ(rehearsed.afterFirstFrame, rehearsed.afterRehearsal);
     EXPECT_GT(unrehearsed.afterFirstFrame, 0);
@@ -291,4 +292,45 @@ TEST_F(GlRendererTest, ARehearsalPreparesTheFirstScreensProgramsAndLeavesNoTrace
     for (size_t i = 0; i < with.size(); ++i) {
         EXPECT_EQ(with[i].pixels, without[i].pixels) << "frame " << i + 1;
     }
+}
+
+TEST_F(GlRendererTest, TheFirstScreenDrawsItsScreenLayerWithTheWorldsProgramsToTheSamePixels) {
+    // Text and a tinted sprite on the screen over a box, with a vignette the world's programs
+    // would shade them with, and no depth of field: the sharp first frame and the frames after
+    // it draw the same picture through different programs.
+    AddBoxAndText();
+    std::vector<uint8_t> rgba(16 * 16 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : (i * 37) % 256);
+    }
+    Image& image = AddRect(AddCanvas(), "Icon", {60.0f, 120.0f}, {70.0f, 50.0f}).AddComponent<Image>();
+    image.SetSprite(std::make_shared<Sprite>("texels", 16, 16, std::move(rgba)));
+    image.SetColor(Color(0.8f, 0.9f, 1.0f, 0.75f));
+    RenderFrame frame;
+    renderer.collector().Collect(*world, frame);
+    frame.depthOfField = false;
+    frame.vignette = 0.6f;
+    ASSERT_FALSE(frame.screen.draws.empty());
+
+    GlRenderer fresh(renderer.atlas());
+    fresh.SetProgramsOnDemand(true);
+    fresh.SetSharpFirstFrame(true);
+    std::string error;
+    ASSERT_TRUE(fresh.Init(error)) << error;
+    OffscreenTarget target;
+    ASSERT_TRUE(target.Resize(270, 480));
+    fresh.DrawInto(frame, target);
+    const RgbaImage first = target.Read();
+    const int builtForFirst = fresh.programsBuilt();
+    fresh.DrawInto(frame, target);
+    const RgbaImage second = target.Read();
+    // The second frame built the screen layer's own programs.
+    EXPECT_GT(fresh.programsBuilt(), builtForFirst);
+    EXPECT_FALSE(fresh.blurred());
+    EXPECT_EQ(first.pixels, second.pixels);
+    // The text is there, unshaded by the vignette's darkening at the screen's edge.
+    int inside = 0;
+    int outside = 0;
+    CountRed(first, {15, 260}, {255, 340}, inside, outside);
+    EXPECT_GT(inside, 1000);
 }

@@ -5,6 +5,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -98,6 +99,22 @@ TEST_F(Battery, BarsSwitchedOffStayOffWhenTheChargeRisesAgain) {
     gauge.panel->UpdateBattery(1.0f);
     EXPECT_EQ(Lit(gauge), (std::vector<bool>{false, false, false, true, true}));
     ExpectColor(gauge.bars[4]->color(), START, "the lit bars take the colour of the new charge");
+}
+
+TEST_F(Battery, ADrainingChargeTakesTheBlendOfEachLitCountItPasses) {
+    // One gauge drained frame by frame: the lit bars must take the blend of the count lit at
+    // every update, to the bit, however many updates left that count as it was.
+    Gauge gauge = Build();
+    for (float percent = 1.0f; percent >= 0.35f; percent -= 0.01f) {
+        gauge.panel->UpdateBattery(percent);
+        const int lit = static_cast<int>(std::nearbyint(percent * 5.0f));
+        const Color expected = Blend(static_cast<float>(lit) / 5.0f);
+        for (int i = 5 - lit; i < 5; ++i) {
+            const Color c = gauge.bars[static_cast<size_t>(i)]->color();
+            ASSERT_TRUE(c.r == expected.r && c.g == expected.g && c.b == expected.b && c.a == expected.a)
+                << "bar " << i << " at " << percent << " with " << lit << " lit";
+        }
+    }
 }
 
 TEST_F(Battery, TheLastBarBlinksEveryBlinkPeriodFromTheFirstFrameAtOneBarOrLess) {

@@ -134,6 +134,34 @@ TEST_F(Hud, ACoinPopsInFliesToTheIconShrinksAndPaysOneAsItVanishes) {
 }
 
 // A coin made in advance, or back from an earlier award, flies exactly as one made for the award.
+TEST_F(Hud, CoinsNobodySeesLandOnTheFramesSeenOnesDoAndRestWhereTheyWould) {
+    // One award where the world is drawn and the same award where nothing draws it: each coin
+    // must count on the same frame, and every coin must end at the icon, shrunk to nothing.
+    std::vector<int> arrivals[2];
+    for (const bool drawn : {true, false}) {
+        world->SetDrawn(drawn);
+        Random::InitState(7u);
+        panel->SpawnMoney(5);
+        const std::vector<CoinPiece*> coins = Coins();
+        ASSERT_EQ(coins.size(), 5u);
+        int shown = game->shownMoney;
+        for (int frame = 0; frame < 48; ++frame) {
+            Step();
+            for (; shown < game->shownMoney; ++shown) {
+                arrivals[drawn ? 0 : 1].push_back(frame);
+            }
+        }
+        for (const CoinPiece* coin : coins) {
+            EXPECT_LT(Vector3::Distance(coin->transform().position(), icon->transform().position()), 1e-3f)
+                << (drawn ? "drawn" : "not drawn");
+            EXPECT_EQ(coin->transform().localScale(), Vector3::zero) << (drawn ? "drawn" : "not drawn");
+            EXPECT_TRUE(coin->paid());
+        }
+    }
+    EXPECT_EQ(arrivals[0].size(), 5u);
+    EXPECT_EQ(arrivals[1], arrivals[0]) << "the frames each coin counted on, drawn and not";
+}
+
 TEST_F(Hud, KeptCoinsFlyAsNewOnesAndAreSentOutBeforeAnyIsMade) {
     const auto flight = [&](int amount) {
         Random::InitState(7u);

@@ -114,7 +114,12 @@ TEST(BroadPhaseGrid, ASearchByTagFindsWhatAFilteredWalkFinds) {
         Item& item = items[random() % items.size()];
         const uint32_t index = static_cast<uint32_t>(&item - items.data());
         if (item.in) {
-            grid.Remove(index, item.cells);
+            // By the cells' look-ups or by the lists Insert named (all of them or some).
+            if (round % 3 == 0) {
+                grid.Remove(index, item.cells);
+            } else {
+                grid.Remove(index, item.cells, item.lists, round % 3 == 1 ? std::size(item.lists) : 2);
+            }
             item.in = false;
         } else {
             item.tag = round < 300 ? tags[1 + random() % 2] : tags[random() % std::size(tags)];
@@ -138,6 +143,32 @@ TEST(BroadPhaseGrid, ASearchByTagFindsWhatAFilteredWalkFinds) {
             std::sort(searched.begin(), searched.end());
             ASSERT_EQ(walked, searched) << "round " << round << ", tags " << wanted;
         }
+        // Every cell holds exactly the items in whose range it lies, and only such cells exist.
+        size_t covered = 0;
+        for (int32_t z = 0; z <= 2; ++z) {
+            for (int32_t y = 0; y <= 2; ++y) {
+                for (int32_t x = 0; x <= 2; ++x) {
+                    std::vector<uint32_t> expected;
+                    for (const Item& other : items) {
+                        const CellRange& r = other.cells;
+                        if (other.in && r.lo[0] <= x && x <= r.hi[0] && r.lo[1] <= y && y <= r.hi[1] &&
+                            r.lo[2] <= z && z <= r.hi[2]) {
+                            expected.push_back(static_cast<uint32_t>(&other - items.data()));
+                        }
+                    }
+                    std::vector<uint32_t> held;
+                    if (const std::vector<GridEntry>* cell = grid.Cell(x, y, z)) {
+                        for (const GridEntry& e : *cell) {
+                            held.push_back(e.item);
+                        }
+                    }
+                    std::sort(held.begin(), held.end());
+                    ASSERT_EQ(held, expected) << "round " << round << ", cell " << x << y << z;
+                    covered += expected.empty() ? 0 : 1;
+                }
+            }
+        }
+        ASSERT_EQ(grid.occupiedCells(), covered) << "round " << round;
         // An item's own cells read through the lists named when it went in, which must still be
         // those cells' lists whatever came and went since.
         for (const Item& other : items) {
