@@ -142,6 +142,16 @@ void PhysicsWorld::Unregister(Collider& collider) {
         return;
     }
     uint32_t index = static_cast<uint32_t>(collider.proxy_);
+    if (closing_) {
+        // What is left behind (grid entries, list entries, links of transforms that go too)
+        // names a slot that stays empty and is never given out again: a query skips it.
+        proxies_[index] = Proxy{};
+        proxies_[index].stale = false;
+        collider.physics_ = nullptr;
+        collider.proxy_ = -1;
+        ++colliderSetRevision_;
+        return;
+    }
     RemoveFromBroadPhase(index);
     Transform& t = collider.transform();
     for (int32_t* link = &t.firstCollider_; *link >= 0;
@@ -161,6 +171,10 @@ void PhysicsWorld::Unregister(Collider& collider) {
     collider.physics_ = nullptr;
     collider.proxy_ = -1;
     ++colliderSetRevision_;
+}
+
+void PhysicsWorld::WorldClosing(World&) {
+    closing_ = true;
 }
 
 void PhysicsWorld::ForgetContacts(Collider& collider) {
@@ -296,12 +310,19 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
         return;
     }
     bodies_[static_cast<size_t>(body.slot_)] = nullptr;
-    freeBodies_.push_back(static_cast<uint32_t>(body.slot_));
+    body.physics_ = nullptr;
+    if (closing_) {
+        // Its colliders, on its own subtree, leave before it is deleted; until then they still
+        // point at it, marked destroyed, as do the transforms that carry it.
+        body.slot_ = -1;
+        ++bodyRevision_;
+        return;
+    }
     if (body.listed_) {
         dynamic_.erase(std::find(dynamic_.begin(), dynamic_.end(), static_cast<uint32_t>(body.slot_)));
         body.listed_ = false;
     }
-    body.physics_ = nullptr;
+    freeBodies_.push_back(static_cast<uint32_t>(body.slot_));
     body.slot_ = -1;
     Transform& carrier = body.entity().transform();
     if (carrier.body_ == &body) {

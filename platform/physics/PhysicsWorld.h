@@ -68,6 +68,9 @@ public:
 
     void SimulatePhysics(World& world, float fixedDeltaTime) override;
     void EndOfFrame(World& world) override;
+    // Every collider and body is about to leave, along with the whole tree they are on: they go
+    // without being taken out of the grid, the lists and their transforms one by one.
+    void WorldClosing(World& world) override;
 
     // Nearest hit along the ray within maxDistance on the layers of `layerMask`.
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
@@ -104,6 +107,8 @@ public:
 private:
     friend class ContactFinder;
     friend class PhysicsCasts;
+
+    bool closing_ = false;
 
     static constexpr int64_t LISTED_CELLS = 8;
     struct Proxy {
