@@ -46,6 +46,9 @@ World::~World() {
     // Entities go first, while the systems their OnDestroy may talk to still exist; the scene
     // before what outlives scenes, as when a scene is unloaded, so the scene's OnDestroy still
     // finds the persistent managers (a coin in flight pays its unit).
+    for (auto& system : systems_) {
+        system->WorldClosing(*this);
+    }
     for (bool persistent : {false, true}) {
         for (Transform* root : std::vector<Transform*>(tree_.roots())) {
             if (root->entity().keepAcrossLoads_ == persistent) {

@@ -21,4 +21,6 @@ public:
     virtual void EndOfFrame(World&) {}
     // Before the old scene's entities are destroyed by a scene load.
     virtual void SceneUnloading(World&) {}
+    // Before every entity is destroyed as the World itself goes (their OnDestroy still to come).
+    virtual void WorldClosing(World&) {}
 };

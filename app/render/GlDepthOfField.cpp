@@ -15,17 +15,13 @@ GlDepthOfField::~GlDepthOfField() {
 
 bool GlDepthOfField::Init(std::string& error, GlProgramCache* cache) {
     using namespace GlShaderSources;
-    if (!downsample_.Build("depth-of-field downsample", FULL_SCREEN_VERTEX, DOF_DOWNSAMPLE_FRAGMENT, error,
-                           {}, cache) ||
-        !blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
+    if (!blur_.Build("depth-of-field blur", FULL_SCREEN_VERTEX, DOF_BLUR_FRAGMENT, error, {}, cache) ||
         !overlay_.Build("depth-of-field overlay", DOF_OVERLAY_VERTEX, DOF_OVERLAY_FRAGMENT, error, {},
                         cache) ||
         !stretch_.Build("stretch", COMPOSITE_VERTEX, STRETCH_FRAGMENT, error, {}, cache)) {
         return false;
     }
-    downsampleUniforms_ = {downsample_.Uniform("u_scene"), downsample_.Uniform("u_sceneSize"),
-                           downsample_.Uniform("u_tap")};
-    blurUniforms_ = {blur_.Uniform("u_source"), blur_.Uniform("u_texel")};
+    blurUniforms_ = {blur_.Uniform("u_scene"), blur_.Uniform("u_step")};
     overlayUniforms_ = {overlay_.Uniform("u_blur"), overlay_.Uniform("u_depth")};
     stretchPicture_ = stretch_.Uniform("u_picture");
     stretchBorder_ = stretch_.Uniform("u_border");
@@ -45,7 +41,7 @@ bool GlDepthOfField::Begin(int width, int height, const OffscreenTarget* scene) 
     const bool external = divisor == 1 && scene != nullptr && scene->depthTexture() != 0 &&
                           scene->width() == width && scene->height() == height;
     if ((!external && !ownScene_.Resize(sceneWidth, sceneHeight)) ||
-        !small_.Resize(smallWidth, smallHeight) || !blurred_.Resize(smallWidth, smallHeight)) {
+        !blurred_.Resize(smallWidth, smallHeight)) {
         return false;
     }
     previousFramebuffer_ = previous;
@@ -95,37 +91,18 @@ int GlDepthOfField::Blur() {
     // The programs read their textures through unit 0 without sampler objects.
     glBindSampler(0, 0);
 
-    small_.Bind();
-    glViewport(0, 0, small_.width(), small_.height());
+    blurred_.Bind();
+    glViewport(0, 0, blurred_.width(), blurred_.height());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene.colorTexture());
-    GLsizei vertices = 3;
-    if (scene.width() == 2 * small_.width() && scene.height() == 2 * small_.height()) {
-        // At exactly half the size one filtered read on the corner four texels share is their
-        // mean: the stretch, on the rasteriser's fast path where the copy is colour alone.
-        stretch_.Use();
-        glUniform1i(stretchPicture_, 0);
-        // Every read lies inside the scene: no border.
-        glUniform2f(stretchBorder_, 0.0f, 0.0f);
-        vertices = 6;
-    } else {
-        downsample_.Use();
-        glUniform1i(downsampleUniforms_.scene, 0);
-        glUniform2f(downsampleUniforms_.sceneSize, static_cast<float>(scene.width()),
-                    static_cast<float>(scene.height()));
-        // Taps a quarter of the block from its centre, each filtered over a 2 x 2 square.
-        glUniform2f(downsampleUniforms_.tap, 0.25f * scene.width() / small_.width(),
-                    0.25f * scene.height() / small_.height());
-    }
-    glDrawArrays(GL_TRIANGLES, 0, vertices);
-
-    blurred_.Bind();
     blur_.Use();
-    glBindTexture(GL_TEXTURE_2D, small_.colorTexture());
-    glUniform1i(blurUniforms_.source, 0);
-    glUniform2f(blurUniforms_.texel, 1.0f / small_.width(), 1.0f / small_.height());
+    glUniform1i(blurUniforms_.scene, 0);
+    // The outer taps three quarters of a blurred texel from the centre: where each covers a block
+    // of 4 x 4 texels of the scene, every tap lies on a corner that 2 x 2 of them share.
+    constexpr float TAP_SPACING = 0.75f;
+    glUniform2f(blurUniforms_.step, TAP_SPACING / blurred_.width(), TAP_SPACING / blurred_.height());
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    return 2;
+    return 1;
 }
 
 int GlDepthOfField::Resolve(const Settings& settings, Letterbox::PixelRect viewport) {

@@ -7,20 +7,19 @@
 // afterwards stays sharp at full size. The
 // renderer draws the 3D scene there, each opaque pixel's circle of confusion in alpha; Resolve
 // then finishes the picture:
-//   1. downsample: a small copy of the scene (its long side about BLUR_LONG_SIDE texels,
+//   1. blur: a small blurred copy of the scene (its long side about BLUR_LONG_SIDE texels,
 //      whatever the picture's size, so the softness is the same share of the screen at every
-//      size), the circle of confusion carried on in alpha;
-//   2. blur: the copy blurred in one pass, each tap weighted by its own circle so sharp things
-//      do not smear into soft surroundings;
-//   3. overlay: the blurred copy laid over the scene, as opaque as it is out of focus, drawn
+//      size), made in one pass straight from the scene, each tap weighted by its own circle
+//      so sharp things do not smear into soft surroundings; the circle carried on in alpha;
+//   2. overlay: the blurred copy laid over the scene, as opaque as it is out of focus, drawn
 //      at the distance where the blur begins beyond the focus (and again where it begins
 //      before it) so the depth test lets it onto the farther (nearer) pixels only: a pixel in
 //      the sharp band is never touched, and the edge of a sharp thing stays crisp to the pixel.
 //      The sky, marked with SKY_STENCIL by the renderer, is left as it is: a blurred gradient is
 //      the same gradient;
-//   4. with a target of this pass's own, the scene copied into the viewport of the framebuffer
+//   3. with a target of this pass's own, the scene copied into the viewport of the framebuffer
 //      that was bound before Begin.
-// A scene drawn smaller is finished instead of 3 and 4 by two passes that only read a picture
+// A scene drawn smaller is finished instead of 2 and 3 by two passes that only read a picture
 // and write colour (a software rasteriser does such passes on a fast path of its own for
 // 8-bit colour where no depth is attached, several times as fast as through a shader): the
 // blurred copy laid over the scene's colour in place, each pixel taking as much of it as its
@@ -47,7 +46,7 @@ public:
         float farClip = 1000.0f;
     };
 
-    static constexpr int BLUR_LONG_SIDE = 480;
+    static constexpr int BLUR_LONG_SIDE = 240;
     // A picture whose long side holds this twice or more has its scene drawn at half its size.
     static constexpr int SCENE_LONG_SIDE = 960;
     // The stencil value of the sky's pixels in the scene target.
@@ -70,9 +69,9 @@ public:
     // (sceneWidth x sceneHeight), remembering the framebuffer bound before. False (nothing
     // changed) when the driver refuses targets of that size.
     bool Begin(int width, int height, const OffscreenTarget* scene);
-    // Makes the blurred copy of the scene (steps 1 and 2). Returns the draw calls made.
+    // Makes the blurred copy of the scene (step 1). Returns the draw calls made.
     int Blur();
-    // Finishes the picture (steps 3 and 4), after Blur. With a scene target of the caller's,
+    // Finishes the picture (steps 2 and 3), after Blur. With a scene target of the caller's,
     // that target is left bound; else the scene is copied into `viewport` of the framebuffer
     // bound before Begin, which is left bound. Viewport and scissor end on `viewport`. Returns the draw calls
     // made (a copy is not one).
@@ -90,23 +89,18 @@ private:
     // from a thin border that reaches its edges.
     void Stretch(int width, int height);
 
-    GlShader downsample_;
     GlShader blur_;
     GlShader overlay_;
     GlShader stretch_;
     GLint stretchPicture_ = -1;
     GLint stretchBorder_ = -1;
     struct {
-        GLint scene, sceneSize, tap;
-    } downsampleUniforms_{};
-    struct {
-        GLint source, texel;
+        GLint scene, step;
     } blurUniforms_{};
     struct {
         GLint blur, depth;
     } overlayUniforms_{};
     OffscreenTarget ownScene_{OffscreenTarget::Attachments::ColorAndDepth};
-    OffscreenTarget small_{OffscreenTarget::Attachments::Color};
     OffscreenTarget blurred_{OffscreenTarget::Attachments::Color};
     const OffscreenTarget* scene_ = nullptr;
     // The caller's target Begin was given, if any.

@@ -97,6 +97,8 @@ uniform vec3 u_lightDirection;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 out vec3 v_toEye;
+// The clip position's x, y and w: the point of the picture, divided out per pixel.
+out vec3 v_clip;
 // The faces are flat, so their light is the same over the whole triangle and worked out here
 // once: the lit colour, premultiplied by its alpha (emission added unless a texture scales the
 // colour first), flat so nothing is interpolated across a triangle.
@@ -152,6 +154,7 @@ void main() {
 #endif
 #endif
     gl_Position = u_viewProjection * world;
+    v_clip = gl_Position.xyw;
 }
 )";
 
@@ -166,6 +169,7 @@ uniform float u_fogFactor;
 // depth of field (0 where they are blended over what is there, which keeps its alpha).
 uniform float u_circleInAlpha;
 in vec3 v_toEye;
+in vec3 v_clip;
 flat in vec4 v_color;
 #if TEXTURED
 flat in vec3 v_emission;
@@ -234,11 +238,7 @@ void main() {
     float across = v_meshUv.x;
     float aa = fwidth(across) * 1.5;
     float edges = 1.0 - smoothstep(0.035, 0.035 + aa, min(across, 1.0 - across));
-    // The dash also reads the pixel's depth, as a factor of exactly 1: a software rasteriser
-    // builds a triangle set-up routine for each layout of a program's inputs, counting which
-    // parts of gl_FragCoord it reads, and the other surface programs read all four. The road
-    // then shares their routine: one fewer to build before the first frame (about 6 ms).
-    float dash = step(fract(v_meshUv.y * 0.5), 0.5) * step(gl_FragCoord.z, 2.0);
+    float dash = step(fract(v_meshUv.y * 0.5), 0.5);
     float centre = (1.0 - smoothstep(0.012, 0.012 + aa, abs(across - 0.5))) * dash;
 #if TEXTURED
     rgb = mix(rgb, v_paint * texel.a, max(edges, centre));
@@ -258,7 +258,10 @@ void main() {
     alpha *= crack;
 #endif
     float fog = 1.0 - exp2(dot(v_toEye, v_toEye) * u_fogFactor);
-    rgb = mix(rgb, u_fogColor * alpha, fog) * VignetteKeepAt(gl_FragCoord.xy);
+    // The vignette reads the point of the picture from the clip position carried from the
+    // corners, not from gl_FragCoord: a software rasteriser makes a pixel's x and y there at a
+    // cost of their own, more than the division here (surface programs read its w alone).
+    rgb = mix(rgb, u_fogColor * alpha, fog) * VignetteKeep(v_clip.xy / v_clip.z);
     // The circle stops short of a whole 1, which marks the sky.
     // How far along the view the pixel lies: the clip w of a perspective projection.
     float circle = min(CircleOfConfusion(1.0 / gl_FragCoord.w), 254.0 / 255.0);
@@ -342,8 +345,8 @@ void main() {
 // confusion (0 sharp .. 1 fully soft) grows with how far a point's distance along the view is
 // from the focus distance, relative to the larger of the two, so a step nearer than the focus
 // counts as much as a long way beyond it: sharp from 0.6 to 1.67 times the focus distance, a
-// third soft at four times it, fully soft far off (and right at the lens). The blur is made on
-// a small copy of the picture, which carries the circle on in alpha.
+// third soft at four times it, fully soft far off (and right at the lens). The blur is a small
+// copy of the picture, which carries the circle on in alpha.
 const char* const DOF_CIRCLE_OF_CONFUSION = R"(
 // The focus distance; 0 when nothing is blurred, which makes every circle 1.
 uniform float u_focusDistance;
@@ -355,35 +358,19 @@ float CircleOfConfusion(float distance) {
 }
 )";
 
-const char* const DOF_DOWNSAMPLE_FRAGMENT = R"(
-precision highp float;
-uniform sampler2D u_scene;
-uniform vec2 u_sceneSize;
-uniform vec2 u_tap;
-in vec2 v_ndc;
-layout(location = 0) out vec4 o_color;
-void main() {
-    // The mean of the block of the scene this texel covers, its circle of confusion (the
-    // scene's alpha) included: four filtered taps, each the mean of a 2 x 2 square (at exactly
-    // half the size the stretch's one read does it).
-    vec2 uv = v_ndc * 0.5 + 0.5;
-    vec2 a = u_tap / u_sceneSize;
-    o_color = (texture(u_scene, uv - a) + texture(u_scene, uv + vec2(a.x, -a.y)) +
-               texture(u_scene, uv + vec2(-a.x, a.y)) + texture(u_scene, uv + a)) * 0.25;
-}
-)";
-
 const char* const DOF_BLUR_FRAGMENT = R"(
 precision highp float;
-uniform sampler2D u_source;
-uniform vec2 u_texel;
+uniform sampler2D u_scene;
+// The spacing of the taps in the scene's texture coordinates.
+uniform vec2 u_step;
 in vec2 v_ndc;
 layout(location = 0) out vec4 o_color;
-// Three filtered taps a side, a texel and a half apart, so each off-centre tap is the mean of
-// two texels: weights of 0.15, 0.15, 0.4, 0.15, 0.15 across five texels, the same down. A tap
-// counts as much as it is itself out of focus, so a sharp thing never smears into the soft
-// background around it.
-const float OFFSETS[3] = float[3](-1.5, 0.0, 1.5);
+// Made straight from the scene, a texel of the blur for each block of the scene it covers:
+// three filtered taps a side, the outer ones u_step from the centre, each the mean of the 2 x 2
+// texels around it where the scene is four times the blur's size (as on a phone): weights of
+// 0.3, 0.4, 0.3 over six texels of eight, the same down, which the stretch back over the scene
+// smooths further. A tap counts as much as it is itself out of focus, so a sharp thing never
+// smears into the soft background around it.
 const float WEIGHTS[3] = float[3](0.3, 0.4, 0.3);
 const float SHARP_WEIGHT = 0.05;
 void main() {
@@ -393,7 +380,7 @@ void main() {
     float circle = 0.0;
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 3; ++x) {
-            vec4 tap = texture(u_source, uv + vec2(OFFSETS[x], OFFSETS[y]) * u_texel);
+            vec4 tap = texture(u_scene, uv + vec2(float(x - 1), float(y - 1)) * u_step);
             float w = WEIGHTS[x] * WEIGHTS[y] * (tap.a + SHARP_WEIGHT);
             sum += tap.rgb * w;
             total += w;

@@ -15,9 +15,8 @@
 //   the free triangles of the world multiply their colour by what it leaves (VIGNETTE, in the
 //   headers of all three), the screen layer is left alone;
 // - depth of field: the opaque surfaces write each pixel's circle of confusion into alpha
-//   (DOF_CIRCLE_OF_CONFUSION, in the surface's header), the scene's small copy carries it on
-//   (downsample, in variants by TAPS: 1 where the copy is exactly half the scene's size, else 4),
-//   a blur of it in one pass, and the overlay that lays it over the sharp scene as far as each
+//   (DOF_CIRCLE_OF_CONFUSION, in the surface's header), a small blurred copy of the scene made
+//   from it in one pass carries it on, and the overlay that lays it over the sharp scene as far as each
 //   point is out of focus, at a depth that the depth test turns into a mask; for a scene drawn
 //   smaller than the picture, the composite instead: the scene stretched over the viewport
 //   with the blurred copy laid over it where the scene's alpha says it is out of focus.
@@ -49,7 +48,6 @@ extern const char* const SURFACE_FRAGMENT;
 extern const char* const FREE_VERTEX;
 extern const char* const FREE_FRAGMENT;
 extern const char* const DOF_CIRCLE_OF_CONFUSION;
-extern const char* const DOF_DOWNSAMPLE_FRAGMENT;
 extern const char* const DOF_BLUR_FRAGMENT;
 extern const char* const DOF_OVERLAY_VERTEX;
 extern const char* const DOF_OVERLAY_FRAGMENT;

@@ -1,15 +1,20 @@
 #include "platform/content/Content.h"
 
 #include "platform/content/ContentCache.h"
+#include "platform/content/ContentFiles.h"
 #include "platform/content/TemplatePrototypes.h"
 
 namespace fs = std::filesystem;
 
 Content::Content(fs::path root) : root_(std::move(root)), cache_(std::make_unique<Cache>()) {
     std::error_code ec;
-    cache_->canonicalRoot = fs::weakly_canonical(root_, ec);
+    cache_->canonicalRoot = ContentFiles::CanonicalFolder(root_, ec);
     if (ec) {
-        cache_->canonicalRoot = root_.lexically_normal();
+        // A root that does not exist (yet): as far as it goes.
+        cache_->canonicalRoot = fs::weakly_canonical(root_, ec);
+        if (ec) {
+            cache_->canonicalRoot = root_.lexically_normal();
+        }
     }
 }
 

@@ -119,6 +119,10 @@ private:
     friend class TemplateParser;
 
     void ReportLoadFailure(const std::string& path, const std::string& error);
+    // The file a resource path resolved to before (and not forgotten since), or null.
+    const std::filesystem::path* KnownFile(std::string_view resourcePath, std::string_view extension) const;
+    // Resolve without handing out the file.
+    bool Resolves(std::string_view resourcePath, std::string_view extension, std::string& error) const;
     // LoadTemplate that also hands out the partial tree of a file with faults.
     std::shared_ptr<const Template> LoadTemplate(std::string_view path, std::vector<std::string>& errors,
                                                  std::shared_ptr<const Template>& partial);

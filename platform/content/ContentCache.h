@@ -21,6 +21,8 @@ struct Content::Cache {
     std::unordered_map<std::string, std::filesystem::path> canonicalFolders;
     // Resource path with extension -> the file it resolved to; emptied by every Forget.
     std::unordered_map<std::string, std::filesystem::path> resolved;
+    // Scratch for spelling a look-up key in `resolved`.
+    std::string resolveKey;
     struct TemplateEntry {
         std::shared_ptr<const Template> tree;
         std::shared_ptr<const Template> partial;

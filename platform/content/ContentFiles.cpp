@@ -5,7 +5,10 @@
 #include "platform/content/JsonQuickParser.h"
 #include "platform/content/ParsedDocuments.h"
 
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace fs = std::filesystem;
@@ -27,9 +30,47 @@ std::pair<int, int> LineColumn(const std::string& text, size_t offset) {
     return {line, column};
 }
 
+// Whether both paths name one existing directory (one look when they are spelt alike).
+bool SameDirectory(const fs::path& a, const fs::path& b) {
+    struct stat first {};
+    if (::stat(a.c_str(), &first) != 0 || !S_ISDIR(first.st_mode)) {
+        return false;
+    }
+    if (a.native() == b.native()) {
+        return true;
+    }
+    struct stat second {};
+    return ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 } // namespace
 
 namespace ContentFiles {
+
+fs::path CanonicalFolder(const fs::path& folder, std::error_code& ec) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, fs::path> known;
+    ec.clear();
+    fs::path kept;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = known.find(folder.native()); it != known.end()) {
+            kept = it->second;
+        }
+    }
+    // Still the same directory: the kept spelling stands (one that now runs through a new link
+    // to that same directory keeps its old, still valid, spelling).
+    if (!kept.empty() && SameDirectory(folder, kept)) {
+        return kept;
+    }
+    fs::path resolved = fs::canonical(folder, ec);
+    if (ec) {
+        return {};
+    }
+    std::lock_guard lock(mutex);
+    known[folder.native()] = resolved;
+    return resolved;
+}
 
 bool CheckResourcePath(std::string_view path, std::string& error) {
     if (path.empty()) {
@@ -77,22 +118,26 @@ bool CheckResourcePath(std::string_view path, std::string& error) {
 
 std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::string& display,
                                           std::vector<std::string>& faults) {
+    ParsedDocuments& parsed = ParsedDocuments::Instance();
+    const std::string key = file.string();
+    if (std::shared_ptr<const Json> document = parsed.FindUnchanged(key)) {
+        return document;
+    }
     std::string text;
-    if (std::string why; !ReadFileBytes(file, text, &why)) {
+    FileStamp stamp;
+    if (std::string why; !ReadFileBytes(file, text, &why, stamp)) {
         faults.push_back(display + ": " +
                          (why == "cannot be read" ? std::string("cannot read the file") : why));
         return nullptr;
     }
-    ParsedDocuments& parsed = ParsedDocuments::Instance();
-    const std::string key = file.string();
-    if (std::shared_ptr<const Json> document = parsed.Find(key, text)) {
+    if (std::shared_ptr<const Json> document = parsed.Find(key, text, &stamp)) {
         return document;
     }
     // Most files are read by the quick parser, which also keeps to the depth limit; whatever it
     // leaves (a fault above all) goes through nlohmann's parser, whose messages name the fault.
     if (auto quick = std::make_shared<Json>(); JsonQuickParser::Parse(text, *quick)) {
         std::shared_ptr<const Json> document = std::move(quick);
-        parsed.Keep(key, std::move(text), document);
+        parsed.Keep(key, std::move(text), document, stamp);
         return document;
     }
     try {
@@ -102,7 +147,7 @@ std::shared_ptr<const Json> ParseJsonFile(const fs::path& file, const std::strin
                              std::to_string(MAX_JSON_DEPTH) + " arrays and objects deep");
             return nullptr;
         }
-        parsed.Keep(key, std::move(text), document);
+        parsed.Keep(key, std::move(text), document, stamp);
         return document;
     } catch (const Json::parse_error& e) {
         auto [line, column] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);

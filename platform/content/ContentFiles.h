@@ -19,6 +19,10 @@ bool CheckResourcePath(std::string_view path, std::string& error);
 // before in this process gets the same document again (ParsedDocuments).
 std::shared_ptr<const Json> ParseJsonFile(const std::filesystem::path& file, const std::string& display,
                                           std::vector<std::string>& faults);
+// The canonical path of an existing folder (links and dots resolved), as fs::canonical gives it.
+// Kept for the process: a folder asked for again costs two status calls, which check that it and
+// the kept path are still one directory, instead of a look at every part of the path.
+std::filesystem::path CanonicalFolder(const std::filesystem::path& folder, std::error_code& ec);
 // Appends the faults `errors` does not hold yet.
 void AppendUnique(std::vector<std::string>& errors, const std::vector<std::string>& faults);
 

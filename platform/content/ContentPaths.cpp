@@ -3,6 +3,8 @@
 #include "platform/content/ContentFiles.h"
 #include "platform/content/FileBytes.h"
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 // Paths: resource paths resolved under the root, files read, layer names resolved.
@@ -19,59 +21,94 @@ bool Content::ReadFile(std::string_view resourcePath, std::string_view extension
     return true;
 }
 
+const fs::path* Content::KnownFile(std::string_view resourcePath, std::string_view extension) const {
+    // Spelt in a kept buffer: most look-ups find the path, and most paths are too long to be
+    // spelt without an allocation of their own.
+    std::string& key = cache_->resolveKey;
+    key.assign(resourcePath).append(extension);
+    auto known = cache_->resolved.find(key);
+    return known != cache_->resolved.end() ? &known->second : nullptr;
+}
+
+bool Content::Resolves(std::string_view resourcePath, std::string_view extension, std::string& error) const {
+    if (KnownFile(resourcePath, extension) != nullptr) {
+        return true;
+    }
+    fs::path file;
+    return Resolve(resourcePath, extension, file, error);
+}
+
 bool Content::Resolve(std::string_view resourcePath, std::string_view extension, fs::path& file,
                       std::string& error) const {
+    // A level names the same templates and assets many times over; each is looked up on disk
+    // once until something is forgotten (live reload), which may have moved or removed files.
+    // Only a path that passed the spelling check is ever known.
+    if (const fs::path* known = KnownFile(resourcePath, extension)) {
+        file = *known;
+        return true;
+    }
     if (!ContentFiles::CheckResourcePath(resourcePath, error)) {
         return false;
     }
     std::string relative = std::string(resourcePath) + std::string(extension);
-    // A level names the same templates and assets many times over; each is looked up on disk
-    // once until something is forgotten (live reload), which may have moved or removed files.
-    if (auto known = cache_->resolved.find(relative); known != cache_->resolved.end()) {
-        file = known->second;
-        return true;
+    // Spelt as strings: a checked resource path has no empty, "." or ".." segments, and the
+    // canonical folders none either, so joining and comparing them needs no path arithmetic.
+    std::string candidate = root_.native();
+    if (!candidate.empty() && candidate.back() != '/') {
+        candidate += '/';
     }
-    fs::path candidate = root_ / relative;
-    std::error_code ec;
+    candidate += relative;
     // One look at the path itself; only a link is followed in a second.
-    const fs::file_status itself = fs::symlink_status(candidate, ec);
-    const bool link = fs::is_symlink(itself);
-    fs::file_status status = link ? fs::status(candidate, ec) : itself;
-    if (!fs::exists(status)) {
+    struct stat status {};
+    const bool found = ::lstat(candidate.c_str(), &status) == 0;
+    const bool link = found && S_ISLNK(status.st_mode);
+    if (!found || (link && ::stat(candidate.c_str(), &status) != 0)) {
         error = "no file " + relative + " under the content root";
         return false;
     }
-    if (!fs::is_regular_file(status)) {
+    if (!S_ISREG(status.st_mode)) {
         error = relative + " is not a file";
         return false;
     }
     // A link inside the root may still point outside it: in the file's folders (resolved once
     // per folder) or as the file itself.
-    fs::path folder = candidate.parent_path();
-    auto known = cache_->canonicalFolders.find(folder.string());
+    const size_t slash = candidate.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : candidate.substr(0, slash);
+    std::error_code ec;
+    auto known = cache_->canonicalFolders.find(folder);
     if (known == cache_->canonicalFolders.end()) {
-        fs::path resolved = fs::canonical(folder, ec);
+        fs::path resolved = ContentFiles::CanonicalFolder(folder, ec);
         if (ec) {
             error = "cannot resolve " + relative + ": " + ec.message();
             return false;
         }
-        known = cache_->canonicalFolders.emplace(folder.string(), std::move(resolved)).first;
+        known = cache_->canonicalFolders.emplace(folder, std::move(resolved)).first;
     }
-    fs::path canonical = known->second / candidate.filename();
+    std::string canonical;
     if (link) {
-        canonical = fs::canonical(candidate, ec);
+        fs::path target = fs::canonical(candidate, ec);
         if (ec) {
             error = "cannot resolve " + relative + ": " + ec.message();
             return false;
         }
+        canonical = target.native();
+    } else {
+        canonical = known->second.native();
+        if (canonical.empty() || canonical.back() != '/') {
+            canonical += '/';
+        }
+        canonical.append(candidate, slash == std::string::npos ? 0 : slash + 1);
     }
-    fs::path inside = canonical.lexically_relative(cache_->canonicalRoot);
-    if (inside.empty() || *inside.begin() == "..") {
+    // Inside the root: the root's own spelling, then a separator, then something.
+    const std::string& root = cache_->canonicalRoot.native();
+    const bool rootEndsInSlash = !root.empty() && root.back() == '/';
+    if (root.empty() || canonical.size() <= root.size() + (rootEndsInSlash ? 0 : 1) ||
+        canonical.compare(0, root.size(), root) != 0 || (!rootEndsInSlash && canonical[root.size()] != '/')) {
         error = relative + " leads outside the content root";
         return false;
     }
-    file = canonical;
-    cache_->resolved.emplace(std::move(relative), std::move(canonical));
+    file = fs::path(std::move(canonical));
+    cache_->resolved.emplace(std::move(relative), file);
     return true;
 }
 

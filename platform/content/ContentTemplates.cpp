@@ -101,9 +101,16 @@ std::shared_ptr<const Template> Content::ReusableTemplate(const std::string& pat
         fs::path nested;
         std::string error;
         std::string bytes;
-        if (!Resolve(source.path, ".json", nested, error) || nested.string() != source.file ||
-            !ReadFileBytes(nested, bytes) ||
-            ParsedDocuments::Instance().Find(source.file, bytes) != source.document) {
+        if (!Resolve(source.path, ".json", nested, error) || nested.string() != source.file) {
+            return nullptr;
+        }
+        ParsedDocuments& parsed = ParsedDocuments::Instance();
+        if (parsed.FindUnchanged(source.file) == source.document) {
+            continue;
+        }
+        FileStamp stamp;
+        if (!ReadFileBytes(nested, bytes, nullptr, stamp) ||
+            parsed.Find(source.file, bytes, &stamp) != source.document) {
             return nullptr;
         }
     }

@@ -219,6 +219,10 @@ bool ReadReference(const Json& v, std::string& out, LoadContext& ctx) {
     return false;
 }
 
+const std::string* StringIn(const Json& v) {
+    return v.is_string() ? &v.get_ref<const std::string&>() : nullptr;
+}
+
 bool ReadAssetPath(const Json& v, std::string& out, LoadContext& ctx) {
     out.clear();
     if (v.is_null()) {

@@ -166,9 +166,8 @@ std::shared_ptr<const Template> TemplateParser::LoadNested(const Json& value) {
         return nullptr;
     }
     std::string path = value.get<std::string>();
-    std::filesystem::path file;
     std::string error;
-    if (!content_.Resolve(path, ".json", file, error)) {
+    if (!content_.Resolves(path, ".json", error)) {
         reader_.Error("template \"" + path + "\": " + error);
         return nullptr;
     }

@@ -122,6 +122,8 @@ void ReadEnum(const Json& v, int& out, const std::vector<std::string_view>& name
 bool ReadReference(const Json& v, std::string& out, LoadContext& ctx);
 // An asset path string; faults when `v` is not a string. Empty or null = no asset.
 bool ReadAssetPath(const Json& v, std::string& out, LoadContext& ctx);
+// The string `v` holds, in place; null when it holds something else.
+const std::string* StringIn(const Json& v);
 bool IsArray(const Json& v);
 // The element count of an array (0 for anything else).
 size_t ArraySize(const Json& v);
@@ -347,9 +349,16 @@ template <class F> void ReadField(const Json& v, F& out, LoadContext& ctx) {
         }
     } else if constexpr (IsSharedAsset<F>::value) {
         using Asset = typename IsSharedAsset<F>::Asset;
+        // A path is read where the document holds it (a level names its materials thousands of
+        // times); null, or anything else with its fault, as ReadAssetPath reads it.
         std::string path;
-        if (FieldReaders::ReadAssetPath(v, path, ctx) && !path.empty()) {
-            out = std::static_pointer_cast<const Asset>(ctx.LoadAsset(std::type_index(typeid(Asset)), path));
+        const std::string* named = FieldReaders::StringIn(v);
+        if (named == nullptr && FieldReaders::ReadAssetPath(v, path, ctx)) {
+            named = &path;
+        }
+        if (named != nullptr && !named->empty()) {
+            out =
+                std::static_pointer_cast<const Asset>(ctx.LoadAsset(std::type_index(typeid(Asset)), *named));
         } else {
             out.reset();
         }

@@ -92,6 +92,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), grid_(GRID_CELL_SIZE),
     queriers_.reserve(128);
     bodies_.reserve(128);
     simulated_.reserve(128);
+    dynamic_.reserve(128);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -141,6 +142,16 @@ void PhysicsWorld::Unregister(Collider& collider) {
         return;
     }
     uint32_t index = static_cast<uint32_t>(collider.proxy_);
+    if (closing_) {
+        // What is left behind (grid entries, list entries, links of transforms that go too)
+        // names a slot that stays empty and is never given out again: a query skips it.
+        proxies_[index] = Proxy{};
+        proxies_[index].stale = false;
+        collider.physics_ = nullptr;
+        collider.proxy_ = -1;
+        ++colliderSetRevision_;
+        return;
+    }
     RemoveFromBroadPhase(index);
     Transform& t = collider.transform();
     for (int32_t* link = &t.firstCollider_; *link >= 0;
@@ -154,11 +165,16 @@ void PhysicsWorld::Unregister(Collider& collider) {
         --a->collidersInSubtree_;
     }
     ForgetIndex(index);
+    SetBody(index, nullptr);
     proxies_[index] = Proxy{};
     freeProxies_.push_back(index);
     collider.physics_ = nullptr;
     collider.proxy_ = -1;
     ++colliderSetRevision_;
+}
+
+void PhysicsWorld::WorldClosing(World&) {
+    closing_ = true;
 }
 
 void PhysicsWorld::ForgetContacts(Collider& collider) {
@@ -225,7 +241,7 @@ void PhysicsWorld::ReserveForScene() {
     }
     colliders = std::max(colliders, proxies_.capacity());
     bodies = std::max(bodies, bodies_.capacity());
-    for (std::vector<uint32_t>* list : {&freeProxies_, &queriers_, &stale_, &dirty_, &looked_}) {
+    for (std::vector<uint32_t>* list : {&freeProxies_, &queriers_, &stale_, &dirty_, &looked_, &unheld_}) {
         list->reserve(colliders);
     }
     proxies_.reserve(colliders);
@@ -234,6 +250,7 @@ void PhysicsWorld::ReserveForScene() {
     bodies_.reserve(bodies);
     freeBodies_.reserve(bodies);
     simulated_.reserve(bodies);
+    dynamic_.reserve(bodies);
     casts_.Reserve(onLayer);
 }
 
@@ -245,6 +262,11 @@ void PhysicsWorld::Register(Rigidbody& body) {
     body.physics_ = this;
     body.slot_ = slot;
     body.simulating_ = false;
+    body.listed_ = false;
+    body.firstHeld_ = -1;
+    if (!body.isKinematic) {
+        ListDynamic(body);
+    }
     // The entity's first body is the one its colliders (and those below) belong to.
     Transform& carrier = body.entity().transform();
     if (carrier.body_ == nullptr) {
@@ -253,6 +275,19 @@ void PhysicsWorld::Register(Rigidbody& body) {
         MarkCarriedDirty(carrier);
     }
     ++bodyRevision_;
+}
+
+void PhysicsWorld::ListDynamic(Rigidbody& body) {
+    const uint32_t slot = static_cast<uint32_t>(body.slot_);
+    dynamic_.insert(std::lower_bound(dynamic_.begin(), dynamic_.end(), slot), slot);
+    body.listed_ = true;
+}
+
+void PhysicsWorld::KinematicSwitched(Rigidbody& body) {
+    // A body turned kinematic stays listed until the step finds it so and stops simulating it.
+    if (body.physics_ == this && body.slot_ >= 0 && !body.isKinematic && !body.listed_) {
+        ListDynamic(body);
+    }
 }
 
 void PhysicsWorld::MarkCarriedDirty(const Transform& t) {
@@ -275,8 +310,19 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
         return;
     }
     bodies_[static_cast<size_t>(body.slot_)] = nullptr;
-    freeBodies_.push_back(static_cast<uint32_t>(body.slot_));
     body.physics_ = nullptr;
+    if (closing_) {
+        // Its colliders, on its own subtree, leave before it is deleted; until then they still
+        // point at it, marked destroyed, as do the transforms that carry it.
+        body.slot_ = -1;
+        ++bodyRevision_;
+        return;
+    }
+    if (body.listed_) {
+        dynamic_.erase(std::find(dynamic_.begin(), dynamic_.end(), static_cast<uint32_t>(body.slot_)));
+        body.listed_ = false;
+    }
+    freeBodies_.push_back(static_cast<uint32_t>(body.slot_));
     body.slot_ = -1;
     Transform& carrier = body.entity().transform();
     if (carrier.body_ == &body) {
@@ -289,12 +335,21 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
             }
         }
     }
-    for (uint32_t i = 0; i < proxies_.size(); ++i) {
-        if (proxies_[i].body == &body) {
-            proxies_[i].body = nullptr;
-            MarkDirty(i);
-        }
+    // The colliders it was the nearest body of look for theirs again, in slot order (as a walk
+    // over every collider would meet them).
+    unheld_.clear();
+    for (int32_t i = body.firstHeld_; i >= 0; i = proxies_[static_cast<size_t>(i)].nextOfBody) {
+        unheld_.push_back(static_cast<uint32_t>(i));
     }
+    std::sort(unheld_.begin(), unheld_.end());
+    for (uint32_t i : unheld_) {
+        Proxy& p = proxies_[i];
+        p.body = nullptr;
+        p.prevOfBody = -1;
+        p.nextOfBody = -1;
+        MarkDirty(i);
+    }
+    body.firstHeld_ = -1;
     ++bodyRevision_;
 }
 
@@ -456,16 +511,44 @@ void PhysicsWorld::ResolveBody(Proxy& p) {
         (p.body == nullptr || p.body->IsAlive())) {
         return; // nothing anywhere was reparented, so the chain up to the body still stands
     }
-    p.body = nullptr;
+    Rigidbody* nearest = nullptr;
     for (const Transform* t = &p.collider->transform(); t != nullptr; t = t->parent()) {
         if (t->body_ != nullptr && t->body_->IsAlive()) {
-            p.body = t->body_;
+            nearest = t->body_;
             break;
         }
     }
+    SetBody(static_cast<uint32_t>(&p - proxies_.data()), nearest);
     p.bodyRevision = bodyRevision_;
     p.bodyVersion = p.version;
     p.bodyReparents = world_.reparents();
+}
+
+void PhysicsWorld::SetBody(uint32_t index, Rigidbody* body) {
+    Proxy& p = proxies_[index];
+    if (p.body == body) {
+        return;
+    }
+    if (p.body != nullptr) {
+        if (p.prevOfBody >= 0) {
+            proxies_[static_cast<size_t>(p.prevOfBody)].nextOfBody = p.nextOfBody;
+        } else {
+            p.body->firstHeld_ = p.nextOfBody;
+        }
+        if (p.nextOfBody >= 0) {
+            proxies_[static_cast<size_t>(p.nextOfBody)].prevOfBody = p.prevOfBody;
+        }
+    }
+    p.body = body;
+    p.prevOfBody = -1;
+    p.nextOfBody = -1;
+    if (body != nullptr) {
+        p.nextOfBody = body->firstHeld_;
+        if (body->firstHeld_ >= 0) {
+            proxies_[static_cast<size_t>(body->firstHeld_)].prevOfBody = static_cast<int32_t>(index);
+        }
+        body->firstHeld_ = static_cast<int32_t>(index);
+    }
 }
 
 void PhysicsWorld::SimulatePhysics(World&, float fixedDeltaTime) {
@@ -494,12 +577,18 @@ void PhysicsWorld::MoveBodies(float dt) {
     // The same product for every body.
     const Vector3 fall = gravity * dt;
     simulated_.clear();
-    for (size_t i = 0; i < bodies_.size(); ++i) {
+    // Every body off the list is kinematic and not simulating; those found kinematic leave it.
+    size_t kept = 0;
+    for (size_t k = 0; k < dynamic_.size(); ++k) {
+        const uint32_t i = dynamic_[k];
         Rigidbody* b = bodies_[i];
-        if (b == nullptr) {
+        if (b->isKinematic) {
+            b->simulating_ = false;
+            b->listed_ = false;
             continue;
         }
-        if (b->isKinematic || !b->IsAlive() || !b->entity().activeInHierarchy()) {
+        dynamic_[kept++] = i;
+        if (!b->IsAlive() || !b->entity().activeInHierarchy()) {
             b->simulating_ = false;
             continue;
         }
@@ -520,8 +609,9 @@ void PhysicsWorld::MoveBodies(float dt) {
         }
         b->position_ += b->velocity * dt;
         WritePose(*b, version);
-        simulated_.push_back(static_cast<uint32_t>(i));
+        simulated_.push_back(i);
     }
+    dynamic_.resize(kept);
 }
 
 void PhysicsWorld::EndOfFrame(World&) {

@@ -68,6 +68,9 @@ public:
 
     void SimulatePhysics(World& world, float fixedDeltaTime) override;
     void EndOfFrame(World& world) override;
+    // Every collider and body is about to leave, along with the whole tree they are on: they go
+    // without being taken out of the grid, the lists and their transforms one by one.
+    void WorldClosing(World& world) override;
 
     // Nearest hit along the ray within maxDistance on the layers of `layerMask`.
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
@@ -98,10 +101,14 @@ public:
     void ShapeChanged(Collider& collider);
     void Register(Rigidbody& body);
     void Unregister(Rigidbody& body);
+    // The body's kinematic switch flipped.
+    void KinematicSwitched(Rigidbody& body);
 
 private:
     friend class ContactFinder;
     friend class PhysicsCasts;
+
+    bool closing_ = false;
 
     static constexpr int64_t LISTED_CELLS = 8;
     struct Proxy {
@@ -153,8 +160,13 @@ private:
         bool stale = true;
         // On the list of proxies the next step looks at.
         bool dirty = false;
+        // The neighbours on the list of proxies whose nearest body is `body`, or -1.
+        int32_t prevOfBody = -1;
+        int32_t nextOfBody = -1;
     };
     void MoveBodies(float dt);
+    // Puts the body's slot on the list of bodies the step visits.
+    void ListDynamic(Rigidbody& body);
     // `version` is the body transform's version now.
     void WritePose(Rigidbody& body, uint64_t version);
     void RefreshColliders();
@@ -173,6 +185,8 @@ private:
     // Places the colliders on the layers of `layerMask` that moved since they were last placed.
     void SyncForQuery(int layerMask);
     void ResolveBody(Proxy& proxy);
+    // Makes `body` the proxy's nearest body, moving the proxy between the bodies' lists.
+    void SetBody(uint32_t index, Rigidbody* body);
 
     World& world_;
     PhysicsSettings settings_;
@@ -192,6 +206,9 @@ private:
     // The slots of the bodies the last step moved, in slot order: only they can be simulating
     // until the next step (a body registered since starts out not simulating).
     std::vector<uint32_t> simulated_;
+    // The slots of the bodies that are not kinematic, or turned kinematic since the last step,
+    // in slot order: the step visits only them.
+    std::vector<uint32_t> dynamic_;
     uint64_t bodyRevision_ = 1;
 
     uint64_t settingsRevision_ = 1;
@@ -206,6 +223,8 @@ private:
     std::vector<uint32_t> stale_;
     std::vector<uint32_t> dirty_;
     std::vector<uint32_t> looked_;
+    // The proxies a leaving body was the nearest body of.
+    std::vector<uint32_t> unheld_;
     std::vector<Transform*> walk_;
     uint64_t steppedStructure_ = 0;
     uint64_t steppedLayers_ = ~0ull;

@@ -14,6 +14,7 @@
 #include "core/Vector3.h"
 #include "platform/Component.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/physics/KinematicSwitch.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ class PhysicsWorld;
 
 class Rigidbody final : public Component {
 public:
-    bool isKinematic = false;
+    KinematicSwitch isKinematic{*this};
     bool useGravity = true;
     // Per second: each step scales the velocity by 1 / (1 + drag * dt).
     float drag = 0.0f;
@@ -38,10 +39,15 @@ public:
     static void Describe(TypeBuilder<Rigidbody>& t);
 
 private:
+    friend class KinematicSwitch;
     friend class PhysicsWorld;
 
     PhysicsWorld* physics_ = nullptr;
     int32_t slot_ = -1;
+    // On the physics' list of bodies the step visits (set while it may be dynamic).
+    bool listed_ = false;
+    // The first of the colliders this is the nearest body of, by their proxies, or -1.
+    int32_t firstHeld_ = -1;
     // The pose the physics owns while the body is dynamic, and what it last wrote, so a change
     // made by the game (a teleport) can be told from an ancestor's motion.
     bool simulating_ = false;

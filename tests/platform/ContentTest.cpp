@@ -3,16 +3,20 @@
 #include "TempContent.h"
 #include "WorldFixture.h"
 #include "platform/Log.h"
+#include "platform/content/FileBytes.h"
+#include "platform/content/ParsedDocuments.h"
 #include "platform/content/Template.h"
 #include "platform/content/TypeRegistry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -843,4 +847,89 @@ TEST(ContentAcrossWorldsTest, AReusedTreeFollowsNestedFilesAndLayerNames) {
     EXPECT_EQ(load(R"({"name": "Box"})", 9), "Box 9");
     EXPECT_EQ(load(R"({"name": "Bin"})", 9), "Bin 9");
     EXPECT_EQ(load(R"({"name": "Bin"})", 12), "Bin 12");
+}
+
+// A file that had settled when it was read is taken again by its status alone; every way of
+// changing it must still show in the next World: bytes rewritten in place at the same length,
+// the same with its times set back, a new file moved over it, its removal. Each kind of change
+// has its own file, read once settled (they are written, then left alone for a few seconds).
+TEST(ContentAcrossWorldsTest, SettledFilesAreTakenByTheirStatusAndEveryChangeIsSeen) {
+    TempContent files;
+    const char* kinds[] = {"rewritten", "backdated", "replaced", "removed", "unchanged"};
+    for (const char* kind : kinds) {
+        files.Write("templates/" + std::string(kind) + ".json", R"({"name": "Alpha"})");
+        files.Write("templates/outer-" + std::string(kind) + ".json",
+                    "{\"template\": \"templates/" + std::string(kind) +
+                        "\", \"children\": [{\"name\": \"Lid\"}]}");
+    }
+    const fs::path raw = files.Write("data/raw.bin", std::string("0123456789"));
+    std::this_thread::sleep_for(std::chrono::nanoseconds(FileStamp::SETTLE_NS) +
+                                std::chrono::milliseconds(300));
+
+    auto names = [&]() {
+        WorldOptions options = TestWorldOptions();
+        options.contentRoot = files.root();
+        World world(options);
+        std::string seen;
+        for (const char* kind : kinds) {
+            for (const std::string prefix : {"", "outer-"}) {
+                std::vector<std::string> errors;
+                auto tree = world.content().LoadTemplate("templates/" + prefix + kind, errors);
+                seen += (tree ? tree->name() : std::string("(refused)")) + " ";
+            }
+        }
+        return seen;
+    };
+    const std::string before = "Alpha Alpha Alpha Alpha Alpha Alpha Alpha Alpha Alpha Alpha ";
+    EXPECT_EQ(names(), before);
+    // Both readings were settled, so the status alone gives the document and the bytes.
+    const fs::path unchanged = fs::canonical(files.root() / "templates/unchanged.json");
+    EXPECT_NE(ParsedDocuments::Instance().FindUnchanged(unchanged.string()), nullptr);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(raw, bytes));
+    EXPECT_EQ(bytes, "0123456789");
+
+    const fs::path dir = files.root() / "templates";
+    const auto oldTime = fs::last_write_time(dir / "backdated.json");
+    files.Write("templates/rewritten.json", R"({"name": "Bravo"})");
+    files.Write("templates/backdated.json", R"({"name": "Delta"})");
+    fs::last_write_time(dir / "backdated.json", oldTime);
+    files.Write("templates/fresh.json", R"({"name": "Echoo"})");
+    fs::rename(dir / "fresh.json", dir / "replaced.json");
+    fs::remove(dir / "removed.json");
+    files.Write("data/raw.bin", std::string("9876543210"));
+
+    EXPECT_EQ(names(), "Bravo Bravo Delta Delta Echoo Echoo (refused) (refused) Alpha Alpha ");
+    ASSERT_TRUE(ReadFileBytes(raw, bytes));
+    EXPECT_EQ(bytes, "9876543210");
+    std::vector<uint8_t> start;
+    uintmax_t size = 0;
+    ASSERT_TRUE(ReadFileStart(raw, 4, start, size));
+    EXPECT_EQ(std::string(start.begin(), start.end()), "9876");
+    EXPECT_EQ(size, 10u);
+}
+
+// Folders are resolved once for the process, but a folder link pointed elsewhere between two
+// Worlds is followed there, and refused when it now leads out of the root.
+TEST(ContentAcrossWorldsTest, AFolderLinkPointedElsewhereIsFollowed) {
+    TempContent files;
+    files.Write("first/box.json", R"({"name": "First"})");
+    files.Write("second/box.json", R"({"name": "Second"})");
+    TempContent outside;
+    outside.Write("box.json", R"({"name": "Outside"})");
+    const fs::path link = files.root() / "templates";
+    auto load = [&](const fs::path& target) {
+        fs::remove(link);
+        fs::create_directory_symlink(target, link);
+        WorldOptions options = TestWorldOptions();
+        options.contentRoot = files.root();
+        World world(options);
+        std::vector<std::string> errors;
+        auto tree = world.content().LoadTemplate("templates/box", errors);
+        return tree ? tree->name() : Join(errors);
+    };
+    EXPECT_EQ(load(files.root() / "first"), "First");
+    EXPECT_EQ(load(files.root() / "second"), "Second");
+    EXPECT_THAT(load(outside.root()), ::testing::HasSubstr("leads outside the content root"));
+    EXPECT_EQ(load(files.root() / "first"), "First");
 }

@@ -2,6 +2,7 @@
 #include "platform/Log.h"
 #include "platform/physics/Physics.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,6 +200,55 @@ TEST_F(CastTest, OverlapSphereListsWhatItTouches) {
     EXPECT_EQ(found, expected);
     EXPECT_EQ(Physics::OverlapSphere({0, 0, 7.5f}, 2.1f, LayerMask::GetMask({"Obstacle"})),
               std::vector<Collider*>{near_});
+}
+
+// Casts from OnDestroy while the World itself goes: the scene's colliders and bodies leave
+// without being taken out of the physics one by one, yet a cast made meanwhile (by the scene or,
+// after it, by what outlives scenes) sees only what is still there and reads nothing deleted.
+class TeardownProbe : public Component {
+public:
+    std::vector<std::string>* seen = nullptr;
+    void OnDestroy() override {
+        std::string line = name() + ":";
+        for (float z : {0.0f, 7.0f, 12.0f}) {
+            RaycastHit hit;
+            line +=
+                Physics::Raycast(Ray{{0, 0, z}, Vector3::forward}, hit) ? " " + hit.entity->name() : " none";
+        }
+        line += " overlaps " + std::to_string(Physics::OverlapSphere({0, 0, 10}, 30.0f).size());
+        seen->push_back(line);
+    }
+};
+
+TEST(TeardownCastTest, CastsFromOnDestroyAsTheWorldGoesSeeWhatIsLeft) {
+    std::vector<std::string> seen;
+    {
+        World world(TestWorldOptions());
+        auto make = [&](const char* name, Vector3 position, Entity* parent = nullptr) -> Entity& {
+            Entity& e = world.CreateEntity(name, parent);
+            e.transform().SetPosition(position);
+            return e;
+        };
+        auto box = [](Entity& e) { e.AddComponent<BoxCollider>().SetSize({2, 2, 1}); };
+        Entity& wall = make("wall", {0, 0, 5});
+        wall.AddComponent<Rigidbody>().isKinematic = true;
+        box(wall);
+        Entity& cart = make("cart", {0, 0, 10});
+        cart.AddComponent<Rigidbody>().isKinematic = true;
+        box(make("cartBox", {0, 0, 10}, &cart));
+        Entity& keeper = make("keeper", {0, 0, 20});
+        box(keeper);
+        world.KeepAcrossLoads(keeper);
+        for (Entity* prober : {&make("scout", {0, 0, -5}), &keeper}) {
+            prober->AddComponent<TeardownProbe>().seen = &seen;
+        }
+        world.Step(0.02f);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, Vector3::forward}, hit));
+        EXPECT_EQ(hit.entity->name(), "wall");
+    }
+    EXPECT_THAT(seen, ::testing::ElementsAre("scout: keeper keeper keeper overlaps 1",
+                                             "keeper: none none none overlaps 0"));
 }
 
 } // namespace

@@ -153,6 +153,41 @@ TEST_F(MovedCarrierTest, ABodyAddedAboveRestingCollidersReachesThemAll) {
     EXPECT_EQ(contacts, (std::vector<std::string>{"wall:hand", "wall:holder"}));
 }
 
+TEST_F(MovedCarrierTest, ABodyRemovedLetsGoOfEveryColliderItHeld) {
+    // A body holds the colliders on its entity and below it; one of them goes before the body,
+    // one is moved away in the frame the body goes (it still holds the body until it is looked
+    // at again). Each must lose the body: a new body then starts its contact afresh. A sanitizer
+    // or memcheck run catches a collider left pointing at the freed body.
+    Entity& holder = Make("holder", {0, 0, 10});
+    Entity& bare = Make("bare", {0, 0, 10});
+    Entity& gone = Make("gone", {0, 0, 10}, "Default", &holder);
+    Entity& moved = Make("moved", {0, 0, 10}, "Default", &holder);
+    Entity& kept = Make("kept", {0, 0, 10}, "Default", &holder);
+    for (Entity* e : {&holder, &gone, &moved, &kept}) {
+        AddSphere(*e, 0.5f, false);
+    }
+    Rigidbody& body = AddBody(holder);
+    StepPhysics();
+    EXPECT_EQ(contacts, (std::vector<std::string>{"wall:holder", "wall:gone", "wall:moved", "wall:kept"}));
+    contacts.clear();
+
+    world.Destroy(*gone.GetComponent<SphereCollider>());
+    StepPhysics();
+    moved.transform().SetParent(&bare.transform());
+    world.Destroy(body);
+    StepPhysics();
+    StepPhysics();
+    EXPECT_TRUE(contacts.empty()) << "no body, no contact";
+
+    AddBody(bare);
+    AddBody(kept);
+    StepPhysics();
+    EXPECT_EQ(contacts, (std::vector<std::string>{"wall:kept", "wall:moved"}));
+    AddBody(holder);
+    StepPhysics();
+    EXPECT_EQ(contacts, (std::vector<std::string>{"wall:kept", "wall:moved", "wall:holder"}));
+}
+
 TEST_F(MovedCarrierTest, SwitchingAndDestroyingAMovedCarrierIsSafe) {
     // Moved while switched off, then on again: placed where it now stands.
     wall_->SetEnabled(false);

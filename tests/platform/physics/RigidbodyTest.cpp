@@ -4,7 +4,18 @@
 
 namespace {
 
-class RigidbodyTest : public PhysicsTest {};
+class RigidbodyTest : public PhysicsTest {
+protected:
+    // A dynamic body without gravity at `velocity`, one step on its way.
+    Rigidbody& Launch(Entity& e, Vector3 velocity) {
+        auto& body = AddBody(e, false);
+        body.useGravity = false;
+        body.velocity = velocity;
+        Settle();
+        StepPhysics();
+        return body;
+    }
+};
 
 void ExpectNear(Vector3 actual, Vector3 expected, float tolerance, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
@@ -86,11 +97,7 @@ TEST_F(RigidbodyTest, AncestorsNoLongerCarryADynamicBody) {
 
 TEST_F(RigidbodyTest, InactiveBodiesWaitAndRestartFromTheirTransform) {
     Entity& bullet = Make("bullet", {0, 0, 0});
-    auto& body = AddBody(bullet, false);
-    body.useGravity = false;
-    body.velocity = {0, 0, 10};
-    Settle();
-    StepPhysics();
+    Launch(bullet, {0, 0, 10});
     bullet.SetActive(false);
     StepPhysics();
     StepPhysics();
@@ -99,6 +106,55 @@ TEST_F(RigidbodyTest, InactiveBodiesWaitAndRestartFromTheirTransform) {
     bullet.SetActive(true);
     StepPhysics();
     ExpectNear(bullet.transform().position(), {5, 0, 0.2f}, 1e-5f, "relaunched from where it was put");
+}
+
+TEST_F(RigidbodyTest, TheKinematicSwitchStopsAndRestartsABody) {
+    Entity& bullet = Make("bullet", {0, 0, 0});
+    auto& body = Launch(bullet, {0, 0, 10});
+    ExpectNear(bullet.transform().position(), {0, 0, 0.2f}, 1e-5f, "dynamic: flies");
+
+    body.isKinematic = true;
+    StepPhysics();
+    bullet.transform().SetPosition({1, 0, 0});
+    StepPhysics();
+    world.Step(0.0f);
+    ExpectNear(bullet.transform().position(), {1, 0, 0}, 0, "kinematic: stays where its transform puts it");
+
+    body.isKinematic = false;
+    StepPhysics();
+    ExpectNear(bullet.transform().position(), {1, 0, 0.2f}, 1e-5f, "dynamic again: from where it was put");
+
+    // Switched off and on again between two steps, it never stopped.
+    body.isKinematic = true;
+    body.isKinematic = false;
+    StepPhysics();
+    ExpectNear(bullet.transform().position(), {1, 0, 0.4f}, 1e-5f, "flipped twice");
+
+    // A copy takes the switch as it stands, and either can flip it alone.
+    body.isKinematic = true;
+    Entity* copy = world.Instantiate(bullet);
+    ASSERT_NE(copy, nullptr);
+    auto* copied = copy->GetComponent<Rigidbody>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->isKinematic);
+    copied->isKinematic = false;
+    StepPhysics();
+    ExpectNear(copy->transform().position(), {1, 0, 0.6f}, 1e-5f, "the copy flies");
+    ExpectNear(bullet.transform().position(), {1, 0, 0.4f}, 1e-5f, "the original stays");
+
+    // A body made dynamic after another left keeps flying in the slot it took.
+    world.Destroy(*copy);
+    world.Step(0.0f);
+    Entity& other = Make("other", {0, 5, 0});
+    auto& otherBody = AddBody(other, true);
+    otherBody.useGravity = false;
+    otherBody.velocity = {0, 0, -10};
+    Settle();
+    otherBody.isKinematic = false;
+    body.isKinematic = false;
+    StepPhysics();
+    ExpectNear(other.transform().position(), {0, 5, -0.2f}, 1e-5f, "the newcomer flies");
+    ExpectNear(bullet.transform().position(), {1, 0, 0.6f}, 1e-5f, "the original flies again");
 }
 
 } // namespace
